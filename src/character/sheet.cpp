@@ -1,0 +1,9 @@
+#include "character/sheet.h"
+
+namespace character {
+
+void edit_character() {}  // not built yet
+
+void edit_text_field(char*, std::uint16_t, std::uint16_t, std::uint16_t) {}
+
+}  // namespace character

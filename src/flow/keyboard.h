@@ -1,0 +1,25 @@
+// The key reader and the delay that every screen uses.
+#pragma once
+
+#include <cstdint>
+
+#include "host/keys.h"
+
+namespace flow {
+
+// The last key read_key read: its code, and 1 when it was an extended key.
+extern std::uint8_t key_code;
+extern std::uint8_t key_extended;
+
+// Waits for a key and sets key_code and key_extended.
+void read_key();
+
+// The last key as one value, so that a plain code is never taken for an extended one.
+inline host::Key current_key() {
+    return host::Key{key_code, key_extended != 0};
+}
+
+// Returns once at least `ms` milliseconds have passed by the program clock.
+void wait_ms(std::int32_t ms);
+
+}  // namespace flow

@@ -1,0 +1,16 @@
+// The file picker: a window listing one directory's subdirectories and matching files; the
+// user walks into subdirectories and chooses a file. Its state is left in screen::kit_error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace flow {
+
+// The chosen file's full path, or an empty text when none was chosen.
+std::string pick_file(int top, int left, int bottom, int right, int box_type,
+                      std::uint8_t border_attribute, std::uint8_t window_attribute,
+                      std::uint8_t bar_attribute, bool show_path, const char* pattern,
+                      void (*on_open)());
+
+}  // namespace flow

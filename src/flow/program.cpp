@@ -1,0 +1,58 @@
+#include "flow/program.h"
+
+#include <string>
+
+#include "character/record.h"
+#include "flow/keyboard.h"
+#include "flow/pick_file.h"
+#include "flow/roster.h"
+#include "flow/title_screen.h"
+#include "host/console.h"
+#include "screen/kit.h"
+
+namespace flow {
+
+std::string save_path;
+
+namespace {
+
+constexpr const char* save_pattern = "*.SAV";
+
+// The closing prompt on the bottom line, written as one string.
+constexpr const char* closing_prompt =
+    "\x1b[25;27H"
+    "\x1b[1;30m\xc4\x1b[0m\xc4\x1b[1m\xc4 \x1b[33mHit a key to continue \x1b[37m\xc4\x1b[0m\xc4"
+    "\x1b[1;30m\xc4";
+
+}  // namespace
+
+void main() {
+    character::party_slot = 0;
+    show_title_screen();
+    int state = screen::kit_ok;
+    for (;;) {
+        save_path = pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, save_pattern, nullptr);
+        state = screen::kit_error;
+        if (state == screen::kit_escape || state == screen::kit_nothing_to_list) break;
+        if (state == screen::kit_ok) show_roster();
+    }
+    if (state == screen::kit_nothing_to_list) {
+        report_no_files(save_pattern);
+    } else {
+        screen::print_at(18, 23, 0x0F, "Finished with editing characters.");
+    }
+    host::console_write(closing_prompt);
+    read_key();
+    screen::clear_screen(0x07);
+    screen::show_cursor();
+}
+
+void report_no_files(const char* pattern) {
+    screen::open_window(8, 3, 10, 34, 0, 0x71, 0x71);
+    const std::string message = std::string("File not found: ") + pattern;
+    screen::print_at(9, 5, 0x7F, message);
+    read_key();
+    screen::close_window();
+}
+
+}  // namespace flow

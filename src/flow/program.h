@@ -1,0 +1,17 @@
+// The run from start to exit: the title screen, then pick a save file and edit its party,
+// until the user leaves the picker.
+#pragma once
+
+#include <string>
+
+namespace flow {
+
+// The full path of the save file chosen at the last pick.
+extern std::string save_path;
+
+void main();
+
+// The not-found window: "File not found: " and the pattern, until a key is pressed.
+void report_no_files(const char* pattern);
+
+}  // namespace flow

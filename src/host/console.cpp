@@ -1,0 +1,160 @@
+#include "host/console.h"
+
+#include <algorithm>
+#include <array>
+
+#include "host/text_screen.h"
+
+namespace host {
+namespace {
+
+enum class Parse { text, escape, parameters };
+
+struct ConsoleState {
+    std::uint8_t attribute = 0x07;
+    Parse parse = Parse::text;
+    std::array<int, 8> parameters{};
+    int count = 0;  // parameters started so far
+};
+
+ConsoleState console;
+
+void scroll_up() {
+    auto& cells = text_screen.cells;
+    std::copy(cells.begin() + screen_columns, cells.end(), cells.begin());
+    std::fill(cells.end() - screen_columns, cells.end(), Cell{' ', console.attribute});
+}
+
+void next_line() {
+    auto& cursor = text_screen.cursor;
+    cursor.column = 0;
+    if (cursor.row == screen_rows - 1) {
+        scroll_up();
+    } else {
+        ++cursor.row;
+    }
+}
+
+void put_character(std::uint8_t c) {
+    auto& cursor = text_screen.cursor;
+    switch (c) {
+        case '\r':
+            cursor.column = 0;
+            return;
+        case '\n':
+            next_line();
+            return;
+        case '\b':
+            cursor.column = std::max(0, cursor.column - 1);
+            return;
+        case '\a':
+            return;
+        default:
+            break;
+    }
+    text_screen.at(cursor.row, cursor.column) = Cell{c, console.attribute};
+    if (++cursor.column == screen_columns) next_line();
+}
+
+int parameter(int index, int fallback) {
+    return index < console.count && console.parameters[static_cast<std::size_t>(index)] > 0
+               ? console.parameters[static_cast<std::size_t>(index)]
+               : fallback;
+}
+
+void select_graphic_rendition() {
+    auto& a = console.attribute;
+    const int count = std::max(console.count, 1);
+    for (int i = 0; i < count; ++i) {
+        const int p = i < console.count ? console.parameters[static_cast<std::size_t>(i)] : 0;
+        // The PC's colour bits count blue-green-red, ANSI's red-green-blue.
+        constexpr std::array<std::uint8_t, 8> pc_colour = {0, 4, 2, 6, 1, 5, 3, 7};
+        if (p == 0) {
+            a = 0x07;
+        } else if (p == 1) {
+            a = static_cast<std::uint8_t>(a | 0x08);
+        } else if (p >= 30 && p <= 37) {
+            a = static_cast<std::uint8_t>((a & 0xF8) | pc_colour[static_cast<std::size_t>(p - 30)]);
+        } else if (p >= 40 && p <= 47) {
+            a = static_cast<std::uint8_t>((a & 0x8F) |
+                                          (pc_colour[static_cast<std::size_t>(p - 40)] << 4));
+        }
+    }
+}
+
+void finish_sequence(std::uint8_t final_byte) {
+    auto& cursor = text_screen.cursor;
+    switch (final_byte) {
+        case 'H':
+        case 'f':
+            cursor.row = std::clamp(parameter(0, 1), 1, screen_rows) - 1;
+            cursor.column = std::clamp(parameter(1, 1), 1, screen_columns) - 1;
+            break;
+        case 'J':
+            if (parameter(0, 0) == 2) {
+                text_screen.cells.fill(Cell{' ', console.attribute});
+                cursor.row = 0;
+                cursor.column = 0;
+            }
+            break;
+        case 'D':
+            cursor.column = std::max(0, cursor.column - parameter(0, 1));
+            break;
+        case 'm':
+            select_graphic_rendition();
+            break;
+        default:
+            break;  // a sequence this driver does not know is swallowed
+    }
+    console.parse = Parse::text;
+}
+
+}  // namespace
+
+void console_write(std::string_view bytes) {
+    for (const char byte : bytes) {
+        const auto c = static_cast<std::uint8_t>(byte);
+        switch (console.parse) {
+            case Parse::text:
+                if (c == 0x1B) {
+                    console.parse = Parse::escape;
+                } else {
+                    put_character(c);
+                }
+                break;
+            case Parse::escape:
+                if (c == '[') {
+                    console.parse = Parse::parameters;
+                    console.parameters.fill(0);
+                    console.count = 0;
+                } else {
+                    console.parse = Parse::text;
+                    put_character(c);
+                }
+                break;
+            case Parse::parameters:
+                if (c >= '0' && c <= '9') {
+                    if (console.count == 0) console.count = 1;
+                    auto& p = console.parameters[static_cast<std::size_t>(console.count - 1)];
+                    p = std::min(p * 10 + (c - '0'), 9999);
+                } else if (c == ';') {
+                    if (console.count == 0) console.count = 1;
+                    console.count =
+                        std::min(console.count + 1, static_cast<int>(console.parameters.size()));
+                } else if (c >= 0x40 && c <= 0x7E) {
+                    finish_sequence(c);
+                }  // private markers and intermediates wait for the final byte
+                break;
+        }
+    }
+}
+
+std::uint8_t console_attribute() {
+    return console.attribute;
+}
+
+void reset_console() {
+    console = ConsoleState{};
+}
+
+}  // namespace host

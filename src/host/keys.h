@@ -1,0 +1,38 @@
+// Keys as the console delivers them: a code and whether it came after a 0 (an extended key).
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+struct Key {
+    std::uint8_t code;
+    bool extended;
+    friend constexpr bool operator==(Key, Key) = default;
+};
+
+constexpr Key key_backspace{0x08, false};
+constexpr Key key_tab{0x09, false};
+constexpr Key key_enter{0x0D, false};
+constexpr Key key_esc{0x1B, false};
+
+constexpr Key key_f1{0x3B, true};
+constexpr Key key_f10{0x44, true};
+constexpr Key key_f11{0x85, true};
+constexpr Key key_f12{0x86, true};
+constexpr Key key_home{0x47, true};
+constexpr Key key_up{0x48, true};  // a plain 0x48 is 'H', and does nothing
+constexpr Key key_pgup{0x49, true};
+constexpr Key key_left{0x4B, true};
+constexpr Key key_right{0x4D, true};
+constexpr Key key_end{0x4F, true};
+constexpr Key key_down{0x50, true};
+constexpr Key key_pgdn{0x51, true};
+constexpr Key key_insert{0x52, true};
+constexpr Key key_delete{0x53, true};
+
+constexpr Key plain_key(std::uint8_t code) {
+    return Key{code, false};
+}
+
+}  // namespace host

@@ -1,0 +1,54 @@
+#include "host/scripted_backend.h"
+
+#include <algorithm>
+
+namespace host {
+
+ScriptedBackend::ScriptedBackend(std::vector<Key> keys) {
+    add_keys(keys);
+}
+
+void ScriptedBackend::add_keys(const std::vector<Key>& keys) {
+    for (const Key key : keys) {
+        if (key.extended) {
+            codes_.push_back(0);
+            starts_key_.push_back(true);
+            codes_.push_back(key.code);
+            starts_key_.push_back(false);
+        } else {
+            codes_.push_back(key.code);
+            starts_key_.push_back(true);
+        }
+    }
+}
+
+void ScriptedBackend::add_text(std::string_view cp437_text) {
+    for (const char c : cp437_text) add_keys({plain_key(static_cast<std::uint8_t>(c))});
+}
+
+std::uint8_t ScriptedBackend::read_code() {
+    // A scan code after its 0 is part of the same key: no new wait, no new frame.
+    if (next_ < codes_.size() && !starts_key_[next_]) return codes_[next_++];
+    frames_.push_back(Frame{shown_, true, now_});
+    if (next_ == codes_.size()) throw ScriptExhausted();
+    return codes_[next_++];
+}
+
+void ScriptedBackend::sleep_until(std::int64_t ms) {
+    frames_.push_back(Frame{shown_, false, now_});
+    now_ = std::max(now_, ms);
+}
+
+void ScriptedBackend::present(const TextScreen& screen) {
+    shown_ = screen;
+    ++presents_;
+}
+
+std::vector<Frame> ScriptedBackend::key_frames() const {
+    std::vector<Frame> waits;
+    std::copy_if(frames_.begin(), frames_.end(), std::back_inserter(waits),
+                 [](const Frame& f) { return f.waiting_for_key; });
+    return waits;
+}
+
+}  // namespace host

@@ -1,0 +1,57 @@
+// The backend for tests: keys from a script, a clock that jumps instead of sleeping, and a
+// snapshot of the screen at every wait. A program that asks for more keys than the script has
+// is stopped with ScriptExhausted instead of hanging.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "host/backend.h"
+#include "host/keys.h"
+
+namespace host {
+
+struct ScriptExhausted : std::runtime_error {
+    ScriptExhausted()
+        : std::runtime_error("the program asked for a key the script does not have") {}
+};
+
+struct Frame {
+    TextScreen screen;
+    bool waiting_for_key;  // false: taken at a clock wait
+    std::int64_t time_ms;
+};
+
+class ScriptedBackend : public Backend {
+  public:
+    explicit ScriptedBackend(std::vector<Key> keys = {});
+
+    void add_keys(const std::vector<Key>& keys);
+    void add_text(std::string_view cp437_text);  // plain keys, one per character
+
+    std::uint8_t read_code() override;
+    std::int64_t now_ms() override { return now_; }
+    void sleep_until(std::int64_t ms) override;
+    void present(const TextScreen& screen) override;
+
+    // One frame per key asked for and per clock wait, in order.
+    const std::vector<Frame>& frames() const { return frames_; }
+    // The frames taken while the program waited for a key: frame k is the screen as the
+    // program showed it when it asked for key k.
+    std::vector<Frame> key_frames() const;
+    std::size_t keys_left() const { return codes_.size() - next_; }
+    int presents() const { return presents_; }
+
+  private:
+    std::vector<std::uint8_t> codes_;
+    std::vector<bool> starts_key_;  // whether codes_[i] is the first code of a key
+    std::size_t next_ = 0;
+    std::int64_t now_ = 0;
+    TextScreen shown_{};
+    std::vector<Frame> frames_;
+    int presents_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,9 @@
+// The kit's own state is split over its files; this is how reset_kit reaches each part.
+#pragma once
+
+namespace screen {
+
+void reset_windows();
+void reset_cursor_shape();
+
+}  // namespace screen

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "host/console.h"
+#include "host/text_screen.h"
+#include "support/scripted_run.h"
+
+namespace {
+
+using host::text_screen;
+
+TEST(ConsoleDriver, ColourCarriesOverFromWriteToWrite) {
+    struct Case {
+        const char* first;
+        const char* second;
+        std::uint8_t attribute;
+    };
+    for (auto [first, second, attribute] : {
+             Case{"\x1b[0;34m", "x", 0x01},
+             Case{"\x1b[1;30m", "x", 0x08},
+             Case{"\x1b[0;34;47m", "x", 0x71},
+             Case{"\x1b[44m", "\x1b[0;1;44mx", 0x1F},
+             Case{"\x1b[47m\x1b[30m", "x", 0x70},
+             Case{"\x1b[1m", "\x1b[33mx", 0x0E},
+             Case{"\x1b[0m", "x", 0x07},
+             Case{"\x1b[44m\x1b[37m", "x", 0x17},
+             Case{"\x1b[m\x1b[46m", "x", 0x37},
+         }) {
+        test::reset_machine();
+        host::console_write(first);
+        host::console_write(second);
+        EXPECT_EQ(text_screen.at(0, 0).attribute, attribute) << first << "|" << second;
+        EXPECT_EQ(text_screen.at(0, 0).character, 'x');
+        EXPECT_EQ(host::console_attribute(), attribute);
+    }
+}
+
+TEST(ConsoleDriver, PositionsClearsAndStepsBack) {
+    test::reset_machine();
+    host::console_write("\x1b[3;5Hab\x1b[Dc");
+    EXPECT_EQ(text_screen.at(2, 4).character, 'a');
+    EXPECT_EQ(text_screen.at(2, 5).character, 'c');  // ESC[D: the c covers the b
+    EXPECT_EQ(text_screen.cursor.row, 2);
+    EXPECT_EQ(text_screen.cursor.column, 6);
+
+    host::console_write("\x1b[44m\x1b[2J");
+    for (const auto& cell : text_screen.cells) ASSERT_EQ(cell, (host::Cell{' ', 0x17}));
+    EXPECT_EQ(text_screen.cursor.row, 0);
+    EXPECT_EQ(text_screen.cursor.column, 0);
+
+    host::console_write("\x1b[D\x1b[D");  // never left of column 1
+    EXPECT_EQ(text_screen.cursor.column, 0);
+}
+
+TEST(ConsoleDriver, ColumnEightyMovesTheCursorToTheNextRow) {
+    test::reset_machine();
+    host::console_write("\x1b[2;80Hz");
+    EXPECT_EQ(text_screen.at(1, 79).character, 'z');
+    EXPECT_EQ(text_screen.cursor.row, 2);
+    EXPECT_EQ(text_screen.cursor.column, 0);
+    host::console_write("y");
+    EXPECT_EQ(text_screen.at(2, 0).character, 'y');
+}
+
+TEST(ConsoleDriver, UnknownSequencesAreSwallowed) {
+    test::reset_machine();
+    host::console_write("\x1b[?25l\x1b[5Aq");
+    EXPECT_EQ(test::row_text(text_screen, 0, 0, 2), "q ");
+}
+
+}  // namespace

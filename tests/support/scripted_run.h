@@ -1,0 +1,39 @@
+// Runs a piece of the program on the scripted backend, from a fresh machine: a blank screen,
+// a new kit and console, and the given keys.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/scripted_backend.h"
+
+namespace test {
+
+struct ScriptedRun {
+    host::ScriptedBackend backend;
+    bool ran_out_of_keys = false;  // the program asked for a key the script did not have
+
+    std::vector<host::Frame> key_frames() const { return backend.key_frames(); }
+    // The screen at the program's last wait for a key (the frame at which it ran out, if so).
+    const host::TextScreen& last_screen() const;
+};
+
+// Resets the machine and the program's globals, then runs `body` on the keys. The run ends
+// when `body` returns or when it asks for a key past the script.
+ScriptedRun run_scripted(const std::vector<host::Key>& keys, const std::function<void()>& body);
+
+// Resets everything the program keeps between steps: screen, console, kit, globals.
+void reset_machine();
+
+// One row of the screen as UTF-8 text, columns [first, first + count).
+std::string row_text(const host::TextScreen& screen, int row, int first = 0, int count = 80);
+
+// The whole screen: 25 lines of characters, then 25 lines of attributes as two hex digits per
+// cell, for comparing with a golden screen in one assertion.
+std::string screen_dump(const host::TextScreen& screen);
+
+// The attribute of every cell in [first, first + count) of a row, or -1 where they differ.
+int row_attribute(const host::TextScreen& screen, int row, int first, int count);
+
+}  // namespace test
