@@ -2,7 +2,9 @@
 
 namespace character {
 
-void edit_character() {}  // not built yet
+bool edit_character() {
+    return false;
+}  // not built yet
 
 void edit_text_field(char*, std::uint16_t, std::uint16_t, std::uint16_t) {}
 

@@ -6,7 +6,9 @@
 
 namespace character {
 
-void edit_character();
+// Loads the member and runs the sheet until Esc or F10, leaving its window open. Returns
+// false, with no window opened, when the member could not be loaded.
+bool edit_character();
 void edit_text_field(char* text, std::uint16_t row, std::uint16_t column, std::uint16_t max_length);
 
 }  // namespace character

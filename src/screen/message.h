@@ -1,0 +1,12 @@
+// A message window over the screen: framed like the not-found window, its lines in bright white
+// on light grey; it waits for a key and closes, putting back what lay beneath.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace screen {
+
+void show_message(const std::vector<std::string_view>& lines);
+
+}  // namespace screen
