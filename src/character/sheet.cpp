@@ -1,7 +1,6 @@
 #include "character/sheet.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "character/record.h"

@@ -1,5 +1,8 @@
 #include "character/sheet_text.h"
 
+#include <array>
+#include <string>
+
 #include "character/sheet_layout.h"
 #include "host/console.h"
 
@@ -15,8 +18,6 @@ constexpr int frame_inner_width = 70;
 std::string position(int ansi_row, int ansi_column) {
     return "\x1b[" + std::to_string(ansi_row) + ";" + std::to_string(ansi_column) + "H";
 }
-
-}  // namespace
 
 std::array<std::string, 18> sheet_text() {
     std::array<std::string, 18> lines;
@@ -34,6 +35,8 @@ std::array<std::string, 18> sheet_text() {
                     horizontal + " \x1b[37mF10 \x1b[33mto save and quit \x1b[0m";
     return lines;
 }
+
+}  // namespace
 
 void draw_sheet_text() {
     for (const std::string& line : sheet_text()) host::console_write(line);
