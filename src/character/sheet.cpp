@@ -1,11 +1,188 @@
 #include "character/sheet.h"
 
+#include <cstdint>
+#include <string_view>
+
+#include "character/record.h"
+#include "character/sheet_layout.h"
+#include "character/sheet_text.h"
+#include "flow/keyboard.h"
+#include "host/keys.h"
+#include "screen/kit.h"
+#include "screen/message.h"
+
 namespace character {
+namespace {
+
+static_assert(sheet_layout[nickname_row].width < std::tuple_size_v<decltype(nickname)>);
+static_assert(sheet_layout[real_name_row].width < std::tuple_size_v<decltype(real_name)>);
+
+// The sex as the sheet opens, and as Left and Right leave it: the row's eight cells.
+constexpr std::string_view opening_male = " Male", opening_female = " Female";
+constexpr std::string_view male = " Male   ", female = " Female ";
+
+int current_row = 0;
+
+const SheetRow& layout(int row) {
+    return sheet_layout[static_cast<std::size_t>(row)];
+}
+
+std::uint16_t& value_of(int row) {
+    return character_fields[static_cast<std::size_t>(row - 2)];
+}
+
+void paint_bar(int row, std::uint8_t attribute) {
+    screen::set_cursor(layout(row).screen_row, layout(row).column);
+    screen::recolor_cells(attribute, layout(row).width);
+}
+
+void show_number(int row, std::uint8_t attribute) {
+    std::array<char, number_cells + 1> text{};
+    screen::format_number(text, value_of(row), number_cells);
+    screen::print_at(layout(row).screen_row, layout(row).column, attribute, text.data());
+}
+
+// The word of the value held, so a loaded 2 lowered to 1 still reads as female.
+void show_value(int row) {
+    if (row == sex_row) {
+        screen::print_at(layout(row).screen_row, layout(row).column, bar_attribute,
+                         value_of(row) == 0 ? male : female);
+    } else {
+        show_number(row, bar_attribute);
+    }
+}
+
+// Rows 2 and 4 to 29, in the order of their elements.
+template <typename Visit>
+void for_each_number_row(Visit visit) {
+    for (int row = age_row; row < static_cast<int>(sheet_layout.size()); ++row) {
+        if (row != sex_row) visit(row);
+    }
+}
+
+// Each action returns whether the sheet goes on.
+bool move_up() {
+    paint_bar(current_row, value_attribute);
+    current_row = current_row == 0 ? static_cast<int>(sheet_layout.size()) - 1 : current_row - 1;
+    paint_bar(current_row, bar_attribute);
+    return true;
+}
+
+bool move_down() {
+    paint_bar(current_row, value_attribute);
+    current_row = current_row == static_cast<int>(sheet_layout.size()) - 1 ? 0 : current_row + 1;
+    paint_bar(current_row, bar_attribute);
+    return true;
+}
+
+bool lower_by_one() {
+    std::uint16_t& value = value_of(current_row);
+    if (value > 0) value = static_cast<std::uint16_t>(value - 1);
+    show_value(current_row);
+    return true;
+}
+
+// A value loaded above the maximum stays as it is.
+bool raise_by_one() {
+    std::uint16_t& value = value_of(current_row);
+    if (value < layout(current_row).maximum) value = static_cast<std::uint16_t>(value + 1);
+    show_value(current_row);
+    return true;
+}
+
+bool raise_by_ten() {
+    std::uint16_t& value = value_of(current_row);
+    const std::uint16_t maximum = layout(current_row).maximum;
+    value = value + 10u < maximum ? static_cast<std::uint16_t>(value + 10) : maximum;
+    show_value(current_row);
+    return true;
+}
+
+bool lower_by_ten() {
+    std::uint16_t& value = value_of(current_row);
+    value = value > 10 ? static_cast<std::uint16_t>(value - 10) : std::uint16_t{0};
+    show_value(current_row);
+    return true;
+}
+
+bool fill_to_maximum() {
+    for_each_number_row([](int row) {
+        value_of(row) = layout(row).maximum;
+        show_number(row, value_attribute);
+    });
+    paint_bar(current_row, bar_attribute);
+    return true;
+}
+
+bool edit_name() {
+    char* text = current_row == nickname_row ? nickname.data() : real_name.data();
+    const SheetRow& row = layout(current_row);
+    edit_text_field(text, row.screen_row, row.column, row.width);
+    return true;
+}
+
+bool end_sheet() {
+    return false;
+}
+
+// Sets of sheet rows, one bit per row.
+constexpr std::uint32_t all_rows = (1u << sheet_layout.size()) - 1;
+constexpr std::uint32_t name_rows = (1u << nickname_row) | (1u << real_name_row);
+constexpr std::uint32_t value_rows = all_rows & ~name_rows;
+constexpr std::uint32_t number_rows = value_rows & ~(1u << sex_row);
+
+struct SheetKey {
+    host::Key key;
+    std::uint32_t rows;  // where the key acts; elsewhere it does nothing
+    bool (*act)();
+};
+
+constexpr std::array<SheetKey, 10> sheet_keys = {{
+    {host::key_up, all_rows, move_up},
+    {host::key_down, all_rows, move_down},
+    {host::key_left, value_rows, lower_by_one},
+    {host::key_right, value_rows, raise_by_one},
+    {host::key_pgup, number_rows, raise_by_ten},
+    {host::key_pgdn, number_rows, lower_by_ten},
+    {host::key_tab, all_rows, fill_to_maximum},
+    {host::key_enter, name_rows, edit_name},
+    {host::key_esc, all_rows, end_sheet},
+    {host::key_f10, all_rows, end_sheet},
+}};
+
+void draw_values() {
+    screen::set_cursor(layout(nickname_row).screen_row, layout(nickname_row).column);
+    screen::recolor_cells(bar_attribute, layout(nickname_row).width);
+    screen::print_at(layout(nickname_row).screen_row, layout(nickname_row).column, bar_attribute,
+                     nickname.data());
+    screen::print_at(layout(real_name_row).screen_row, layout(real_name_row).column,
+                     value_attribute, real_name.data());
+    screen::print_at(layout(sex_row).screen_row, layout(sex_row).column, value_attribute,
+                     value_of(sex_row) == 0 ? opening_male : opening_female);
+    for_each_number_row([](int row) { show_number(row, value_attribute); });
+}
+
+}  // namespace
 
 bool edit_character() {
-    return false;
-}  // not built yet
-
-void edit_text_field(char*, std::uint16_t, std::uint16_t, std::uint16_t) {}
+    if (!load_character()) return false;
+    if (screen::open_window(7, 4, 23, 75, 0, frame_attribute, frame_attribute) == 0) {
+        // With no window of its own the caller's close_window would take the roster's.
+        screen::show_message({"Not enough memory to show", "the character sheet."});
+        return false;
+    }
+    draw_sheet_text();
+    draw_values();
+    current_row = nickname_row;
+    for (;;) {
+        flow::read_key();
+        const host::Key key = flow::current_key();
+        for (const SheetKey& entry : sheet_keys) {
+            if (entry.key != key) continue;
+            if ((entry.rows & (1u << current_row)) != 0 && !entry.act()) return true;
+            break;
+        }
+    }
+}
 
 }  // namespace character

@@ -7,8 +7,10 @@
 namespace character {
 
 // Loads the member and runs the sheet until Esc or F10, leaving its window open. Returns
-// false, with no window opened, when the member could not be loaded.
+// false, with no window opened, when the member could not be loaded or the window could not
+// be opened (the user has been told).
 bool edit_character();
+// Edits a terminated text in place, echoed in the bar's colours, until a plain Enter.
 void edit_text_field(char* text, std::uint16_t row, std::uint16_t column, std::uint16_t max_length);
 
 }  // namespace character
