@@ -180,14 +180,17 @@ TEST(TitleScreen, WindowsOverTheBackdropPutItBack) {
         const host::TextScreen backdrop = text_screen;
         ASSERT_EQ(screen::open_window(top, left, bottom, right, 0, 0x71, 0x71), 1);
         if (beside_the_box) {
+            // The key-help box and the banner to its right stay as they were, colours too.
             for (int row = 0; row < 16; ++row) {
-                EXPECT_EQ(test::row_text(text_screen, row, 36, 44),
-                          test::row_text(backdrop, row, 36, 44))
-                    << "row " << row << " beside window " << top << "," << left;
+                for (int column = 36; column < host::screen_columns; ++column) {
+                    EXPECT_EQ(text_screen.at(row, column), backdrop.at(row, column))
+                        << "row " << row << ", column " << column << " beside window " << top << ","
+                        << left;
+                }
             }
         }
         screen::close_window();
-        EXPECT_EQ(test::screen_dump(text_screen), test::screen_dump(backdrop));
+        expect_screen(text_screen, test::screen_dump(backdrop));
         EXPECT_EQ(text_screen.cursor, backdrop.cursor);
     }
 
@@ -198,7 +201,7 @@ TEST(TitleScreen, WindowsOverTheBackdropPutItBack) {
     ASSERT_EQ(screen::open_window(7, 4, 23, 75, 0, 0x71, 0x71), 1);
     screen::close_window();
     screen::close_window();
-    EXPECT_EQ(test::screen_dump(text_screen), test::screen_dump(backdrop));
+    expect_screen(text_screen, test::screen_dump(backdrop));
 }
 
 // A starting directory with one subdirectory, so that a picker always has something to list.
