@@ -1,11 +1,187 @@
+// The title and key-help screen: a banner of blue rules with the logo, the captions and the
+// title, and the box of the sheet's keys, written once as the backdrop of the whole run.
 #include "flow/title_screen.h"
 
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "host/console.h"
+#include "host/text_screen.h"
 #include "screen/kit.h"
 
 namespace flow {
+namespace {
+
+constexpr char rule = '\xc4';                           // ─
+constexpr std::string_view rule_colour = "\x1b[0;34m";  // blue on black
+
+std::string rules(int count) {
+    return std::string(static_cast<std::size_t>(count), rule);
+}
+
+std::string position(int row, int column) {
+    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
+}
+
+// The logo in rows 2 to 6, columns 7 to 38: "FEN" in block letters shading from white at the
+// top to dark grey, standing on a blue line. Each character names a kind of cell below.
+constexpr int logo_top_row = 2;
+constexpr int logo_left_column = 7;
+constexpr int logo_right_column = 38;
+// clang-format off
+constexpr std::array<std::string_view, 5> logo = {
+    "-WWWWWWWW--WWWWWWWW--WWWW----WW-",
+    "-WW--------WW--------WW-WW---WW-",
+    "-LLLLLL----LLLLLL----LL--LL--LL-",
+    "-dd--------ddnnnnnn--dd---dd-dd-",
+    "-bb--------bbbbbbbb--bb----bbbb-",
+};
+// clang-format on
+static_assert(logo[0].size() == logo_right_column - logo_left_column + 1);
+
+struct LogoCell {
+    char key;
+    char character;
+    std::string_view colour;  // sets the cell's attribute whatever the driver held before
+};
+
+constexpr std::array<LogoCell, 6> logo_cells = {{
+    {'-', rule, rule_colour},          // 0x01, the rule shows through
+    {'W', '\xdb', "\x1b[0;1;37m"},     // 0x0F █ white
+    {'L', '\xdb', "\x1b[0;37;44m"},    // 0x17 █ light grey
+    {'d', '\xdc', "\x1b[0;1;30;47m"},  // 0x78 ▄ light grey above, dark grey below
+    {'n', '\xdc', "\x1b[0;1;30m"},     // 0x08 ▄ black above, dark grey below
+    {'b', '\xdf', "\x1b[0;1;30;44m"},  // 0x18 ▀ dark grey above, blue below
+}};
+
+constexpr const LogoCell& logo_cell(char key) {
+    for (const auto& cell : logo_cells) {
+        if (cell.key == key) return cell;
+    }
+    return logo_cells[0];
+}
+
+// The words set into the rule of rows 3 and 5, spaced out letter by letter.
+struct Caption {
+    int row;
+    std::string_view word;
+    int blank_column;  // the rule-coloured blank before the first letter
+};
+
+constexpr std::array<Caption, 2> captions = {{
+    {3, "KOBALTS", 49},
+    {5, "MERIDYNE", 47},
+}};
+
+// Row 7: the rule up to the title, then what the program is and its version on black, and the
+// rule again out to column 80.
+constexpr int caption_rule_cells = 43;
+constexpr int caption_cells = 36;
+constexpr std::string_view caption_name_colour = "\x1b[0m";  // 0x07
+constexpr std::string_view caption_name = "Character editor";
+constexpr std::string_view caption_version_colour = "\x1b[1;30m";  // 0x08
+constexpr std::string_view caption_version = " \xfa version " FENEDIT_VERSION;
+constexpr int caption_rule_tail =
+    caption_cells - static_cast<int>(caption_name.size() + caption_version.size()) - 1;
+static_assert(caption_rule_tail >= 1, "the version no longer fits the caption row");
+
+// Drawn straight into the cells once the caption row is on the screen, ending right before
+// the caption whatever its length.
+constexpr std::string_view title_text = " Fenmarrow ";
+
+// The key-help box, rows 9 to 16 from column 38. ESC[D steps back over a bright blank so the
+// glyph after it takes that cell.
+constexpr int help_top_row = 9;
+constexpr int help_left_column = 38;
+
+std::array<std::string, 8> help_rows() {
+    return {
+        "\x1b[0;44m\xda \x1b[47m \x1b[30mKeys while editing \x1b[44m \x1b[37m" + rules(12) + "\xbf",
+        "\xb3 \x1b[1m \x1b[D\x11\xc4\xc4\xd9  \x1b[33m\xfa \x1b[36mEdit character name      "
+        "\x1b[0;44m\xb3",
+        "\xb3 \x1b[1m \x1b[D\x18  \x1b[D\x19   \x1b[33m\xfa \x1b[36mMove bar up/down 1 line  "
+        "\x1b[0;44m\xb3",
+        "\xb3 \x1b[1m \x1b[D\x11\xc4 \xc4 \x1b[D\x10 \x1b[33m\xfa \x1b[36mDecrement/increment by 1 "
+        "\x1b[0;44m\xb3",
+        "\xb3 \x1b[1mPgUp  \x1b[33m\xfa \x1b[36mIncrement by 10          \x1b[0;44m\xb3",
+        "\xb3 \x1b[1mPgDn  \x1b[33m\xfa \x1b[36mDecrement by 10          \x1b[0;44m\xb3",
+        "\xb3 \x1b[1mTab   \x1b[33m\xfa \x1b[36mMaximize all values      \x1b[0;44m\xb3",
+        "\xc0" + rules(34) + "\xd9\x1b[0m",
+    };
+}
+
+// Columns 1 to 38 of a banner row: the rule and that row of the logo.
+std::string logo_row(int row) {
+    std::string text = position(row, 1) + std::string(rule_colour) + rules(logo_left_column - 1);
+    char last_key = '-';
+    for (const char key : logo[static_cast<std::size_t>(row - logo_top_row)]) {
+        const LogoCell& cell = logo_cell(key);
+        if (key != last_key) text += cell.colour;
+        text += cell.character;
+        last_key = key;
+    }
+    if (last_key != '-') text += rule_colour;
+    return text;
+}
+
+// From the logo's right on row 3 or 5: the rule up to the word, then the word itself.
+std::string caption_word(const Caption& caption) {
+    std::string text = rules(caption.blank_column - logo_right_column - 1) + " ";
+    for (std::size_t i = 0; i < caption.word.size(); ++i) {
+        if (i > 0) text += "\x1b[0m\xfa ";
+        text += "\x1b[1;30m";
+        text += caption.word[i];
+        text += ' ';
+    }
+    return text;
+}
+
+// The column of the blank after the word's last letter.
+int caption_end_column(const Caption& caption) {
+    return caption.blank_column + 4 * static_cast<int>(caption.word.size()) - 2;
+}
+
+const Caption* caption_on(int row) {
+    for (const auto& caption : captions) {
+        if (caption.row == row) return &caption;
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 void show_title_screen() {
     screen::hide_cursor();
-}  // not built yet
+
+    // Row 1 clears the screen on black; its 80th rule moves the driver on to row 2.
+    host::console_write("\x1b[40m\x1b[2J" + std::string(rule_colour) + rules(host::screen_columns));
+
+    for (int row = logo_top_row; row < logo_top_row + static_cast<int>(logo.size()); ++row) {
+        host::console_write(logo_row(row));
+        if (const Caption* caption = caption_on(row)) {
+            host::console_write(caption_word(*caption));
+            host::console_write(std::string(rule_colour) +
+                                rules(host::screen_columns - caption_end_column(*caption)));
+        } else {
+            host::console_write(rules(host::screen_columns - logo_right_column));
+        }
+    }
+
+    host::console_write(position(7, 1) + std::string(rule_colour) + rules(caption_rule_cells) +
+                        " ");
+    host::console_write(std::string(caption_name_colour) + std::string(caption_name) +
+                        std::string(caption_version_colour) + std::string(caption_version) +
+                        std::string(rule_colour) + " " + rules(caption_rule_tail));
+
+    // Only now is the caption row on the screen, so nothing the driver writes covers the title.
+    screen::print_at(6, 44 - static_cast<int>(title_text.size()), 0x0C, title_text);
+
+    const auto help = help_rows();
+    for (std::size_t i = 0; i < help.size(); ++i) {
+        host::console_write(position(help_top_row + static_cast<int>(i), help_left_column) +
+                            help[i]);
+    }
+}
 
 }  // namespace flow
