@@ -360,7 +360,8 @@ TEST_F(Record, EveryUnusableFileIsReportedAndLeftAlone) {
             EXPECT_FALSE(ran.ran_out_of_keys) << trace;
             EXPECT_EQ(ran.backend.keys_left(), 0u) << trace;
             ASSERT_EQ(ran.key_frames().size(), 1u) << trace;
-            const host::TextScreen& shown = ran.key_frames()[0].screen;
+            const auto frames = ran.key_frames();
+            const host::TextScreen& shown = frames[0].screen;
             const std::string text = message_text(shown);
             const std::string heading = pass == Pass::store ? "Not saved to " : "Cannot use ";
             EXPECT_NE(text.find(heading + path.filename().string()), std::string::npos)
@@ -461,7 +462,8 @@ TEST_F(Record, AFailedWriteIsNotASave) {
                              {host::plain_key('x')});
         EXPECT_FALSE(stored) << limit;
         ASSERT_EQ(ran.key_frames().size(), 1u);
-        const host::Frame& message = ran.key_frames()[0];
+        const auto frames = ran.key_frames();
+        const host::Frame& message = frames[0];
         EXPECT_GE(message.time_ms, 1500) << "told after the notice's wait";
         EXPECT_NE(message_text(message.screen).find("Not saved to PARTY.SAV"), std::string::npos);
         EXPECT_NE(message_text(message.screen).find("Writing the file failed."), std::string::npos);

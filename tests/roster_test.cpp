@@ -79,7 +79,8 @@ int bar_row(const host::TextScreen& screen) {
 TEST_F(Roster, OpensWithItsWindowNamesAndBar) {
     const auto ran = run({key_esc});
     ASSERT_EQ(ran.key_frames().size(), 1u);
-    const host::TextScreen& shown = ran.key_frames()[0].screen;
+    const auto frames = ran.key_frames();
+    const host::TextScreen& shown = frames[0].screen;
 
     struct Cells {
         int row, first, count;
@@ -220,7 +221,8 @@ TEST_F(Roster, AnUnusableFileIsReportedAndTheRosterDoesNotOpen) {
 
         ASSERT_EQ(ran.key_frames().size(), 1u) << path;
         EXPECT_EQ(ran.backend.keys_left(), 0u);
-        const host::TextScreen& shown = ran.key_frames()[0].screen;
+        const auto frames = ran.key_frames();
+        const host::TextScreen& shown = frames[0].screen;
         const std::string heading = "Cannot use " + path.filename().string();
         EXPECT_EQ(test::row_text(shown, 9, 5, static_cast<int>(heading.size())), heading);
         EXPECT_EQ(test::row_text(shown, 10, 5, static_cast<int>(std::strlen(reason))), reason);
@@ -241,7 +243,8 @@ TEST_F(Roster, ANamePassThatFailsClosesTheRoster) {
     character::limit_save_file_opens(1, EACCES);
     const auto ran = run({plain_key('x')});
     ASSERT_EQ(ran.key_frames().size(), 1u);
-    const host::TextScreen& shown = ran.key_frames()[0].screen;
+    const auto frames = ran.key_frames();
+    const host::TextScreen& shown = frames[0].screen;
     EXPECT_EQ(test::row_text(shown, 9, 5, 20), "Cannot use PARTY.SAV");
     EXPECT_EQ(test::row_text(shown, 10, 5, 28), "The file may not be changed.");
     EXPECT_EQ(test::row_text(shown, 12, 5, 27), std::string(27, ' ')) << "no name listed";
@@ -257,7 +260,8 @@ TEST_F(Roster, ALongFileNameGetsALineOfItsOwn) {
     const fs::path path = dir.path / "the party before the long winter.sav";
     const auto ran = run({plain_key('x')}, path);
     ASSERT_EQ(ran.key_frames().size(), 1u);
-    const host::TextScreen& shown = ran.key_frames()[0].screen;
+    const auto frames = ran.key_frames();
+    const host::TextScreen& shown = frames[0].screen;
     EXPECT_EQ(test::row_text(shown, 9, 5, 11), "Cannot use ");
     EXPECT_EQ(test::row_text(shown, 10, 5, 31), "the party before the long winte");
     EXPECT_EQ(test::row_text(shown, 11, 5, 31), "The file is not there any more.");
