@@ -1,8 +1,8 @@
 #include "character/record.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "character/save_file.h"
 #include "flow/keyboard.h"
@@ -30,31 +30,42 @@ long member_record(int slot) {
     return record_start + record_size * slot;
 }
 
-// Tells the user why the file named by save_path could not be used.
-bool report(SaveFailure failure) {
+// Tells the user why the file named by save_path could not be used; the name gets a line of
+// its own when it does not fit beside the heading.
+bool report(SaveFailure failure, std::string_view heading) {
     if (failure == SaveFailure::none) return true;
     const std::string path = flow::save_path;
     const std::string name = host::utf8_to_cp437(path.substr(path.find_last_of('/') + 1));
-    const std::string heading = "Cannot use " + name;
-    screen::show_message({heading, describe(failure)});
+    const std::string one_line = std::string(heading) + " " + name;
+    if (one_line.size() <= screen::message_width) {
+        screen::show_message({one_line, describe(failure)});
+    } else {
+        screen::show_message({heading, name, describe(failure)});
+    }
     return false;
 }
 
+bool report(SaveFailure failure) {
+    return report(failure, "Cannot use");
+}
+
 // A text field's text: its bytes before the first NUL, all of them when it holds none.
-template <std::size_t N>
-void take_text(std::array<char, N>& text, std::span<const std::uint8_t> field) {
+template <std::size_t N, std::size_t Width>
+void take_text(std::array<char, N>& text, const std::array<std::uint8_t, Width>& field) {
+    static_assert(Width < N, "room for the NUL");
     const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
     const auto length = static_cast<std::size_t>(end - field.begin());
     std::copy(field.begin(), end, text.begin());
     text[length] = '\0';
 }
 
-// A text, then NULs up to the field's width.
+// A text, then NULs up to the field's width; never more than the field, even if the text
+// lost its NUL.
 template <std::size_t Width, std::size_t N>
 std::array<std::uint8_t, Width> padded(const std::array<char, N>& text) {
     std::array<std::uint8_t, Width> field{};
-    const std::size_t length = std::min(std::strlen(text.data()), Width);
-    std::copy_n(text.begin(), length, field.begin());
+    const auto end = std::find(text.begin(), text.begin() + std::min(N, Width), '\0');
+    std::copy(text.begin(), end, field.begin());
     return field;
 }
 
@@ -69,7 +80,7 @@ bool check_save_file() {
     return report(file.close());
 }
 
-bool read_party_names(PartyNames& names) {
+bool read_party_names(PartyNames& names, bool tell_user) {
     SaveFile file(flow::save_path, least_save_size);
     PartyNames read{};
     file.skip(record_start + real_name_offset);
@@ -79,7 +90,8 @@ bool read_party_names(PartyNames& names) {
         take_text(read[static_cast<std::size_t>(k)], field);
         if (k + 1 < party_size) file.skip(record_size - static_cast<long>(real_name_width));
     }
-    if (!report(file.close())) return false;
+    const SaveFailure failure = file.close();
+    if (failure != SaveFailure::none) return tell_user ? report(failure) : false;
     names = read;
     return true;
 }
@@ -132,7 +144,7 @@ bool store_character() {
     file.write(skills);
     const SaveFailure failure = file.close();
     flow::wait_ms(1500);
-    return report(failure);
+    return report(failure, "Not saved to");
 }
 
 }  // namespace character

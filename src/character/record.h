@@ -33,8 +33,9 @@ using PartyNames = std::array<std::array<char, 24>, party_size>;
 // Whether the file named by save_path can be edited at all: opens for reading and writing,
 // is a regular file and holds every byte the passes touch.
 bool check_save_file();
-// The name pass: the text of each member's 23-byte Real name field.
-bool read_party_names(PartyNames& names);
+// The name pass: the text of each member's 23-byte Real name field. With `tell_user` false a
+// failure is only returned, for a caller that has just told the user about the file.
+bool read_party_names(PartyNames& names, bool tell_user = true);
 bool load_character();
 // Shows the saving notice, writes the member, and waits 1500 ms.
 bool store_character();

@@ -28,7 +28,26 @@ SaveFailure failure_of_open(int error) {
     }
 }
 
+int opens_allowed = -1;
+int refused_error = 0;
+
+// Opens for update, never creating or truncating; honours the test seam.
+int open_for_update(const std::string& path) {
+    if (opens_allowed == 0) {
+        errno = refused_error;
+        return -1;
+    }
+    if (opens_allowed > 0) --opens_allowed;
+    // O_NONBLOCK: a FIFO or device swapped in after the stat below must not hang us.
+    return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+}
+
 }  // namespace
+
+void limit_save_file_opens(int count, int error) {
+    opens_allowed = count;
+    refused_error = error;
+}
 
 const char* describe(SaveFailure failure) {
     switch (failure) {
@@ -51,8 +70,14 @@ const char* describe(SaveFailure failure) {
 }
 
 SaveFile::SaveFile(const std::string& path, long least_size) {
-    // Never created or truncated; O_NONBLOCK keeps a FIFO or device put there from hanging us.
-    fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    // Opening a device or a FIFO can have effects of its own, so anything else is refused
+    // before it is opened; fstat below settles it for what was actually opened.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        failure_ = SaveFailure::not_regular;
+        return;
+    }
+    fd_ = open_for_update(path);
     if (fd_ < 0) {
         failure_ = failure_of_open(errno);
         return;

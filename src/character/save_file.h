@@ -44,4 +44,8 @@ class SaveFile {
     SaveFailure failure_ = SaveFailure::none;
 };
 
+// Test seam: the next `count` opens go through and every later one fails with `error`, as an
+// open of a read-only file does for anyone but root. A negative count lifts the limit.
+void limit_save_file_opens(int count, int error);
+
 }  // namespace character

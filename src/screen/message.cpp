@@ -10,11 +10,12 @@ namespace screen {
 void show_message(const std::vector<std::string_view>& lines) {
     // Over the free area left of the key-help box, where the picker and the roster stand.
     constexpr int top = 8, left = 3, right = 36, text_column = 5;
-    constexpr auto width = static_cast<std::size_t>(right - text_column);
+    static_assert(message_width == static_cast<std::size_t>(right - text_column));
     const int bottom = top + static_cast<int>(lines.size()) + 1;
     if (open_window(top, left, bottom, right, 0, 0x71, 0x71) == 0) return;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        print_at(top + 1 + static_cast<int>(i), text_column, 0x7F, lines[i].substr(0, width));
+        print_at(top + 1 + static_cast<int>(i), text_column, 0x7F,
+                 lines[i].substr(0, message_width));
     }
     const std::uint8_t code = host::console_read();
     if (code == 0) host::console_read();  // the scan code of an extended key

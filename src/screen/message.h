@@ -2,10 +2,14 @@
 // on light grey; it waits for a key and closes, putting back what lay beneath.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
 namespace screen {
+
+// The most characters a line shows; the rest of a longer line is cut.
+constexpr std::size_t message_width = 31;
 
 void show_message(const std::vector<std::string_view>& lines);
 

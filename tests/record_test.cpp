@@ -1,0 +1,521 @@
+// The save-file record: where each member's values lie, what a store changes, and what every
+// kind of unusable file leaves behind (nothing changed, and a message naming the file).
+#include "character/record.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "flow/program.h"
+#include "host/text_screen.h"
+#include "screen/kit.h"
+#include "support/save_fixture.h"
+#include "support/scripted_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using character::character_fields;
+using test::Bytes;
+
+enum class Field { age, sex, real_name, nickname, attributes, attributes_copy, skills };
+
+struct Place {
+    int member;
+    Field field;
+    std::size_t offset, width;
+};
+
+// Every field that a pass touches, for all four members, at its absolute offset in the file.
+constexpr std::array<Place, 28> geometry = {{
+    {0, Field::age, 411, 1},
+    {0, Field::sex, 416, 1},
+    {0, Field::real_name, 430, 23},
+    {0, Field::nickname, 455, 9},
+    {0, Field::attributes, 486, 7},
+    {0, Field::attributes_copy, 493, 7},
+    {0, Field::skills, 500, 19},
+    {1, Field::age, 965, 1},
+    {1, Field::sex, 970, 1},
+    {1, Field::real_name, 984, 23},
+    {1, Field::nickname, 1009, 9},
+    {1, Field::attributes, 1040, 7},
+    {1, Field::attributes_copy, 1047, 7},
+    {1, Field::skills, 1054, 19},
+    {2, Field::age, 1519, 1},
+    {2, Field::sex, 1524, 1},
+    {2, Field::real_name, 1538, 23},
+    {2, Field::nickname, 1563, 9},
+    {2, Field::attributes, 1594, 7},
+    {2, Field::attributes_copy, 1601, 7},
+    {2, Field::skills, 1608, 19},
+    {3, Field::age, 2073, 1},
+    {3, Field::sex, 2078, 1},
+    {3, Field::real_name, 2092, 23},
+    {3, Field::nickname, 2117, 9},
+    {3, Field::attributes, 2148, 7},
+    {3, Field::attributes_copy, 2155, 7},
+    {3, Field::skills, 2162, 19},
+}};
+
+// Where a field's values stand in memory: the first index in character_fields.
+std::size_t first_value(Field field) {
+    switch (field) {
+        case Field::age:
+            return 0;
+        case Field::sex:
+            return 1;
+        case Field::attributes:
+        case Field::attributes_copy:
+            return 2;
+        case Field::skills:
+            return 9;
+        default:
+            return 0;
+    }
+}
+
+Bytes slice(const Bytes& bytes, std::size_t offset, std::size_t width) {
+    return Bytes(bytes.begin() + static_cast<long>(offset),
+                 bytes.begin() + static_cast<long>(offset + width));
+}
+
+template <std::size_t N>
+Bytes text_bytes(const std::array<char, N>& text) {
+    const std::size_t length = strnlen(text.data(), N);
+    return Bytes(text.begin(), text.begin() + static_cast<long>(length));
+}
+
+// The message window's text lines (rows 9 to 11, columns 5 to 35), one per line.
+std::string message_text(const host::TextScreen& screen) {
+    std::string text;
+    for (int row = 9; row <= 11; ++row) text += test::row_text(screen, row, 5, 31) + "\n";
+    return text;
+}
+
+class Record : public ::testing::Test {
+  protected:
+    void TearDown() override { test::lift_seams(); }
+
+    // Runs `pass` with save_path naming `path`, on `keys`.
+    test::ScriptedRun run(const fs::path& path, const std::function<void()>& pass,
+                          const std::vector<host::Key>& keys = {}) {
+        return test::run_scripted(keys, [&] {
+            flow::save_path = path.string();
+            pass();
+        });
+    }
+
+    test::TempDir dir;
+    fs::path save = dir.path / "PARTY.SAV";
+};
+
+TEST_F(Record, EveryFieldIsReadFromItsPlace) {
+    const Bytes file = test::patterned_save();
+    test::write_file(save, file);
+    for (int member = 0; member < character::party_size; ++member) {
+        character::PartyNames names{};
+        bool loaded = false, listed = false;
+        const auto result = run(save, [&] {
+            character::party_slot = member;
+            loaded = character::load_character();
+            listed = character::read_party_names(names);
+        });
+        ASSERT_TRUE(loaded && listed) << member;
+        EXPECT_TRUE(result.key_frames().empty()) << "no message window";
+        for (const Place& place : geometry) {
+            if (place.member != member) continue;
+            const Bytes stored = slice(file, place.offset, place.width);
+            Bytes in_memory;
+            if (place.field == Field::real_name) {
+                in_memory = text_bytes(names[static_cast<std::size_t>(member)]);
+            } else if (place.field == Field::nickname) {
+                in_memory = text_bytes(character::nickname);
+            } else {
+                for (std::size_t i = 0; i < place.width; ++i) {
+                    in_memory.push_back(
+                        static_cast<std::uint8_t>(character_fields[first_value(place.field) + i]));
+                }
+            }
+            if (place.field == Field::attributes_copy) {
+                EXPECT_NE(in_memory, stored) << "the second block is not what is read";
+            } else {
+                EXPECT_EQ(in_memory, stored) << member << " at " << place.offset;
+            }
+        }
+    }
+}
+
+TEST_F(Record, AStoreWritesEveryFieldAtItsPlaceAndNothingElse) {
+    const Bytes file = test::patterned_save();
+    for (int member = 0; member < character::party_size; ++member) {
+        test::write_file(save, file);
+        bool stored = false;
+        run(save, [&] {
+            character::party_slot = member;
+            // The high byte of each value is dropped on the way out.
+            for (std::size_t i = 0; i < character_fields.size(); ++i) {
+                character_fields[i] = static_cast<std::uint16_t>(0x0300 + 0x40 + i);
+            }
+            std::strcpy(character::nickname.data(), "Nicknamed");
+            std::strcpy(character::real_name.data(), "Twenty-three characters");
+            stored = character::store_character();
+        });
+        ASSERT_TRUE(stored) << member;
+
+        Bytes expected = file;
+        std::size_t written = 0;
+        for (const Place& place : geometry) {
+            if (place.member != member) continue;
+            written += place.width;
+            if (place.field == Field::real_name) {
+                test::put_field(expected, place.offset, "Twenty-three characters", place.width);
+            } else if (place.field == Field::nickname) {
+                test::put_field(expected, place.offset, "Nicknamed", place.width);
+            } else {
+                for (std::size_t i = 0; i < place.width; ++i) {
+                    expected[place.offset + i] =
+                        static_cast<std::uint8_t>(0x40 + first_value(place.field) + i);
+                }
+            }
+        }
+        EXPECT_EQ(written, 67u);
+        EXPECT_EQ(test::read_file(save), expected) << member;
+    }
+}
+
+// Loading a member and storing it unchanged, as the roster does (the name from the name pass,
+// its trailing blanks cut): only the second block, the bytes behind a name's first NUL and the
+// cut blanks change.
+TEST_F(Record, AStoreWithoutChangesAltersOnlyWhatItMay) {
+    Bytes file = test::patterned_save();
+    // Member 2: junk behind each name's NUL, blanks behind the real name, Sex 2, Strength 150.
+    std::memcpy(&file[1538], "Bran the Bold  \0junk!!!", 23);
+    std::memcpy(&file[1563], "Wren\0junk", 9);
+    file[1524] = 2;
+    file[1595] = 150;
+    test::write_file(save, file);
+
+    bool stored = false;
+    run(save, [&] {
+        character::party_slot = 2;
+        character::PartyNames names{};
+        ASSERT_TRUE(character::read_party_names(names));
+        character::real_name = names[2];
+        screen::trim_trailing_blanks(character::real_name.data());
+        ASSERT_TRUE(character::load_character());
+        EXPECT_EQ(character_fields[1], 2);
+        EXPECT_EQ(character_fields[3], 150);
+        stored = character::store_character();
+    });
+    ASSERT_TRUE(stored);
+
+    Bytes expected = file;
+    test::put_field(expected, 1538, "Bran the Bold", 23);
+    test::put_field(expected, 1563, "Wren", 9);
+    std::memcpy(&expected[1601], &file[1594], 7);
+    EXPECT_EQ(test::read_file(save), expected);
+}
+
+TEST_F(Record, NamesComeAndGoAsStored) {
+    struct Case {
+        std::string_view field;   // the 23 bytes of member 1's Real name field
+        std::string_view listed;  // the name pass's text
+        std::string_view saved;   // the field after the roster's trim and a store
+    };
+    using namespace std::string_view_literals;
+    for (auto [field, listed, saved] : {
+             Case{"A name that fills it up"sv, "A name that fills it up"sv,
+                  "A name that fills it up"sv},
+             Case{std::string_view("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23), ""sv,
+                  std::string_view("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23)},
+             Case{std::string_view("Aldric   \0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23), "Aldric   "sv,
+                  std::string_view("Aldric\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23)},
+             Case{std::string_view("\x8E\x99ric \xE1\xFF\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23),
+                  "\x8E\x99ric \xE1\xFF"sv,
+                  std::string_view("\x8E\x99ric \xE1\xFF\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23)},
+         }) {
+        Bytes file = test::patterned_save();
+        std::memcpy(&file[984], field.data(), 23);
+        test::write_file(save, file);
+        std::string got;
+        bool stored = false;
+        run(save, [&] {
+            character::party_slot = 1;
+            character::PartyNames names{};
+            ASSERT_TRUE(character::read_party_names(names));
+            got = names[1].data();
+            character::real_name = names[1];
+            screen::trim_trailing_blanks(character::real_name.data());
+            ASSERT_TRUE(character::load_character());
+            stored = character::store_character();
+        });
+        EXPECT_EQ(got, listed);
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(slice(test::read_file(save), 984, 23), Bytes(saved.begin(), saved.end()))
+            << listed;
+    }
+}
+
+TEST_F(Record, NicknamesComeAndGoAsStored) {
+    struct Case {
+        std::string_view field, loaded, saved;
+    };
+    using namespace std::string_view_literals;
+    for (auto [field, loaded, saved] : {
+             Case{"Ninechars"sv, "Ninechars"sv, "Ninechars"sv},
+             Case{std::string_view("\0\0\0\0\0\0\0\0\0", 9), ""sv,
+                  std::string_view("\0\0\0\0\0\0\0\0\0", 9)},
+             Case{std::string_view("\xDB\x80\0x\0\0\0\0\0", 9), "\xDB\x80"sv,
+                  std::string_view("\xDB\x80\0\0\0\0\0\0\0", 9)},
+         }) {
+        Bytes file = test::patterned_save();
+        std::memcpy(&file[1009], field.data(), 9);
+        test::write_file(save, file);
+        std::string got;
+        run(save, [&] {
+            character::party_slot = 1;
+            ASSERT_TRUE(character::load_character());
+            got = character::nickname.data();
+            ASSERT_TRUE(character::store_character());
+        });
+        EXPECT_EQ(got, loaded);
+        EXPECT_EQ(slice(test::read_file(save), 1009, 9), Bytes(saved.begin(), saved.end()));
+    }
+}
+
+TEST_F(Record, TheCheckTakesAFileOfExactlyTheBytesItNeeds) {
+    for (auto [size, usable] : {std::pair{2180u, false}, std::pair{2181u, true}}) {
+        test::write_file(save, test::patterned_save(size));
+        bool checked = !usable;
+        run(save, [&] { checked = character::check_save_file(); }, {host::plain_key('x')});
+        EXPECT_EQ(checked, usable) << size;
+        EXPECT_EQ(fs::file_size(save), size);
+    }
+}
+
+// A file that cannot be used, for each pass: the pass says so, keeps its half-read values out
+// of memory, writes nothing, and the message window names the file until a key is pressed.
+TEST_F(Record, EveryUnusableFileIsReportedAndLeftAlone) {
+    enum class Pass { check, names, load, store };
+    struct Case {
+        test::Unusable kind;
+        std::string_view reason;
+    };
+    const Case cases[] = {
+        {test::Unusable::missing, "The file is not there any more."},
+        {test::Unusable::directory, "It is not an ordinary file."},
+        {test::Unusable::fifo, "It is not an ordinary file."},
+        {test::Unusable::device, "It is not an ordinary file."},
+        {test::Unusable::too_short, "Too short to hold a party."},
+        {test::Unusable::read_only, "The file may not be changed."},
+    };
+    for (const Case& c : cases) {
+        for (Pass pass : {Pass::check, Pass::names, Pass::load, Pass::store}) {
+            test::TempDir here;
+            const fs::path path = test::make_unusable(c.kind, here);
+            const test::PathState before = test::state_of(path);
+            const int descriptors = test::descriptors_on(path);
+            const std::string trace =
+                path.string() + " pass " + std::to_string(static_cast<int>(pass));
+
+            bool result = true;
+            character::PartyNames names{};
+            names[0][0] = 'N';
+            std::array<char, 10> nickname_after{};
+            std::uint16_t age_after = 0;
+            host::TextScreen screen_before{}, screen_after{};
+            const auto ran = run(path,
+                                 [&] {
+                                     character_fields[0] = 77;
+                                     character::nickname[0] = 'K';
+                                     screen_before = host::text_screen;
+                                     switch (pass) {
+                                         case Pass::check:
+                                             result = character::check_save_file();
+                                             break;
+                                         case Pass::names:
+                                             result = character::read_party_names(names);
+                                             break;
+                                         case Pass::load:
+                                             result = character::load_character();
+                                             break;
+                                         case Pass::store:
+                                             result = character::store_character();
+                                             break;
+                                     }
+                                     screen_after = host::text_screen;
+                                     nickname_after = character::nickname;
+                                     age_after = character_fields[0];
+                                 },
+                                 {host::plain_key('x')});
+
+            EXPECT_FALSE(result) << trace;
+            EXPECT_FALSE(ran.ran_out_of_keys) << trace;
+            EXPECT_EQ(ran.backend.keys_left(), 0u) << trace;
+            ASSERT_EQ(ran.key_frames().size(), 1u) << trace;
+            const auto frames = ran.key_frames();
+            const host::TextScreen& shown = frames[0].screen;
+            const std::string text = message_text(shown);
+            const std::string heading = pass == Pass::store ? "Not saved to " : "Cannot use ";
+            EXPECT_NE(text.find(heading + path.filename().string()), std::string::npos)
+                << trace << "\n"
+                << text;
+            EXPECT_NE(text.find(c.reason), std::string::npos) << trace << "\n" << text;
+            EXPECT_EQ(shown.at(8, 3), (host::Cell{0xDA, 0x71})) << trace;
+            EXPECT_EQ(shown.at(9, 5).attribute, 0x7F) << trace;
+
+            // The window has gone again; a store's notice alone stays, for the sheet to remove.
+            if (pass == Pass::store) {
+                for (int column = 24; column < 59; ++column) {
+                    screen_after.at(23, column) = screen_before.at(23, column);
+                }
+            }
+            EXPECT_EQ(screen_after.cells, screen_before.cells) << trace;
+            EXPECT_EQ(test::state_of(path), before) << trace;
+            EXPECT_EQ(test::descriptors_on(path), descriptors) << trace;
+            EXPECT_EQ(names[0][0], 'N') << trace;
+            EXPECT_EQ(nickname_after[0], 'K') << trace;
+            EXPECT_EQ(age_after, 77) << trace;
+            test::lift_seams();
+        }
+    }
+}
+
+// The file changes between the check and a later pass.
+TEST_F(Record, AFileThatVanishesOrShrinksAfterTheCheckIsNotReadPastItsEnd) {
+    struct Case {
+        std::function<void(const fs::path&)> change;
+        std::string_view reason;
+    };
+    const Case cases[] = {
+        {[](const fs::path& p) { fs::remove(p); }, "The file is not there any more."},
+        {[](const fs::path& p) { fs::resize_file(p, 2000); }, "Too short to hold a party."},
+    };
+    for (const Case& c : cases) {
+        for (int pass = 0; pass < 3; ++pass) {
+            test::write_file(save, test::patterned_save());
+            bool checked = false, result = true;
+            test::PathState before;
+            const auto ran = run(save,
+                                 [&] {
+                                     checked = character::check_save_file();
+                                     c.change(save);
+                                     before = test::state_of(save);
+                                     character::PartyNames names{};
+                                     if (pass == 0) result = character::read_party_names(names);
+                                     if (pass == 1) result = character::load_character();
+                                     if (pass == 2) result = character::store_character();
+                                 },
+                                 {host::plain_key('x')});
+            EXPECT_TRUE(checked);
+            EXPECT_FALSE(result) << pass;
+            ASSERT_EQ(ran.key_frames().size(), 1u);
+            EXPECT_NE(message_text(ran.key_frames()[0].screen).find(c.reason), std::string::npos)
+                << message_text(ran.key_frames()[0].screen);
+            EXPECT_EQ(test::state_of(save), before) << "not created, not grown";
+        }
+    }
+}
+
+// A real write failure: a file-size limit below the record makes the kernel refuse the
+// writes, also for root. SIGXFSZ is ignored so that the write returns an error instead.
+class WriteLimit {
+  public:
+    explicit WriteLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limited{bytes, saved_.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~WriteLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, old_handler_);
+    }
+    WriteLimit(const WriteLimit&) = delete;
+    WriteLimit& operator=(const WriteLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*old_handler_)(int) = nullptr;
+};
+
+TEST_F(Record, AFailedWriteIsNotASave) {
+    // At the record's first byte nothing gets written; at 440 the write stops inside the name.
+    for (rlim_t limit : {rlim_t{411}, rlim_t{440}}) {
+        const Bytes file = test::patterned_save();
+        test::write_file(save, file);
+        bool stored = true;
+        const auto ran = run(save,
+                             [&] {
+                                 character::party_slot = 0;
+                                 std::strcpy(character::real_name.data(), "New name");
+                                 WriteLimit write_limit(limit);
+                                 stored = character::store_character();
+                             },
+                             {host::plain_key('x')});
+        EXPECT_FALSE(stored) << limit;
+        ASSERT_EQ(ran.key_frames().size(), 1u);
+        const auto frames = ran.key_frames();
+        const host::Frame& message = frames[0];
+        EXPECT_GE(message.time_ms, 1500) << "told after the notice's wait";
+        EXPECT_NE(message_text(message.screen).find("Not saved to PARTY.SAV"), std::string::npos);
+        EXPECT_NE(message_text(message.screen).find("Writing the file failed."), std::string::npos);
+
+        const Bytes after = test::read_file(save);
+        ASSERT_EQ(after.size(), file.size());
+        for (std::size_t i = 0; i < file.size(); ++i) {
+            if (i < 411 || i >= limit) {
+                ASSERT_EQ(after[i], file[i]) << limit << " byte " << i;
+            }
+        }
+    }
+}
+
+// Watches the file at every wait: while the notice stands, the member is already on disk and
+// no descriptor is left open on the file.
+class WatchingBackend : public host::ScriptedBackend {
+  public:
+    explicit WatchingBackend(fs::path path) : path_(std::move(path)) {}
+    void sleep_until(std::int64_t ms) override {
+        at_wait = test::read_file(path_);
+        open_at_wait = test::descriptors_on(path_) != 0;
+        host::ScriptedBackend::sleep_until(ms);
+    }
+    Bytes at_wait;
+    bool open_at_wait = true;
+
+  private:
+    fs::path path_;
+};
+
+TEST_F(Record, TheWriteIsDoneAndClosedBeforeTheNoticeWaits) {
+    test::write_file(save, test::patterned_save());
+    test::reset_machine();
+    WatchingBackend backend(save);
+    host::use_backend(&backend);
+    flow::save_path = save.string();
+    character::party_slot = 3;
+    character_fields[0] = 42;
+    const bool stored = character::store_character();
+    host::use_backend(nullptr);
+
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(backend.at_wait.at(2073), 42);
+    EXPECT_EQ(backend.at_wait, test::read_file(save));
+    EXPECT_FALSE(backend.open_at_wait);
+    const auto frames = backend.frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_FALSE(frames[0].waiting_for_key);
+    EXPECT_EQ(test::row_text(frames[0].screen, 23, 24, 35), "   Saving stats ... please wait    ");
+    EXPECT_EQ(test::row_attribute(frames[0].screen, 23, 24, 35), 0x9F);
+    EXPECT_GE(backend.now_ms(), 1500);
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+// The party roster as the user sees it at each key: its window, the names from the file, the
+// bar, the keys it takes and ignores, and the files it refuses to open.
+#include "flow/roster.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "character/record.h"
+#include "character/save_file.h"
+#include "flow/keyboard.h"
+#include "flow/program.h"
+#include "host/keys.h"
+#include "screen/kit.h"
+#include "support/save_fixture.h"
+#include "support/scripted_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::Key;
+using host::key_down;
+using host::key_enter;
+using host::key_esc;
+using host::key_up;
+using host::plain_key;
+
+// A backdrop in which every cell differs from its neighbours, so a wrong restore shows.
+void fill_backdrop() {
+    for (int i = 0; i < host::screen_cells; ++i) {
+        host::text_screen.cells[static_cast<std::size_t>(i)] =
+            host::Cell{static_cast<std::uint8_t>('A' + i % 26), static_cast<std::uint8_t>(i % 127)};
+    }
+}
+
+class Roster : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        test::Bytes file = test::patterned_save();
+        test::put_field(file, 430, "Aldric", 23);
+        test::put_field(file, 984, "Bartholomew of Far Seen", 23);  // all 23 bytes, no NUL
+        test::put_field(file, 1538, "", 23);
+        test::put_field(file, 2092, "\x8E\x99ric  ", 23);
+        test::write_file(save, file);
+        contents = file;
+    }
+    void TearDown() override { test::lift_seams(); }
+
+    // The roster on `keys` for `path`, over the patterned backdrop.
+    test::ScriptedRun run(const std::vector<Key>& keys, const fs::path& path) {
+        return test::run_scripted(keys, [&] {
+            fill_backdrop();
+            backdrop = host::text_screen;
+            flow::save_path = path.string();
+            flow::show_roster();
+        });
+    }
+    test::ScriptedRun run(const std::vector<Key>& keys) { return run(keys, save); }
+
+    test::TempDir dir;
+    fs::path save = dir.path / "PARTY.SAV";
+    test::Bytes contents;
+    host::TextScreen backdrop{};
+};
+
+// The row the bar stands on: the one name line whose 25 cells are all yellow on magenta.
+int bar_row(const host::TextScreen& screen) {
+    int found = -1;
+    for (int row = 9; row <= 12; ++row) {
+        if (test::row_attribute(screen, row, 6, 25) == 0x5E) found = found < 0 ? row : -2;
+    }
+    return found;
+}
+
+TEST_F(Roster, OpensWithItsWindowNamesAndBar) {
+    const auto ran = run({key_esc});
+    ASSERT_EQ(ran.key_frames().size(), 1u);
+    const auto frames = ran.key_frames();
+    const host::TextScreen& shown = frames[0].screen;
+
+    struct Cells {
+        int row, first, count;
+        const char* text;
+        int attribute;
+    };
+    for (auto [row, first, count, text, attribute] : {
+             Cells{8, 4, 29, "┌───────────────────────────┐", 0x71},
+             Cells{9, 4, 2, "│ ", 0x71},
+             Cells{9, 6, 25, " Aldric                  ", 0x5E},
+             Cells{9, 31, 2, " │", 0x71},
+             Cells{10, 4, 3, "│  ", 0x71},
+             Cells{10, 7, 23, "Bartholomew of Far Seen", 0x70},
+             Cells{10, 30, 3, "  │", 0x71},
+             Cells{11, 4, 29, "│                           │", 0x71},
+             Cells{12, 4, 3, "│  ", 0x71},
+             Cells{12, 7, 4, "ÄÖri", 0x70},
+             Cells{12, 11, 1, "c", 0x70},
+             Cells{12, 12, 2, "  ", 0x70},  // the stored trailing blanks are listed
+             Cells{12, 14, 19, "                  │", 0x71},
+             Cells{13, 4, 7, "└──────", 0x71},
+             Cells{13, 11, 13, " Esc to Quit ", 0x74},
+             Cells{13, 24, 9, "────────┘", 0x71},
+         }) {
+        EXPECT_EQ(test::row_text(shown, row, first, count), text) << row << "," << first;
+        EXPECT_EQ(test::row_attribute(shown, row, first, count), attribute) << row << "," << first;
+    }
+    for (int row = 0; row < host::screen_rows; ++row) {
+        for (int column = 0; column < host::screen_columns; ++column) {
+            if (row >= 8 && row <= 13 && column >= 4 && column <= 32) continue;
+            ASSERT_EQ(shown.at(row, column), backdrop.at(row, column)) << row << "," << column;
+        }
+    }
+}
+
+TEST_F(Roster, TheBarStopsAtBothEndsAndLeavesLinesInBlackOnGrey) {
+    const auto ran = run({key_up, key_down, key_down, key_down, key_down, key_up, key_esc});
+    const auto frames = ran.key_frames();
+    ASSERT_EQ(frames.size(), 7u);
+    const int expected[] = {9, 9, 10, 11, 12, 12, 11};
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(bar_row(frames[i].screen), expected[i]) << "frame " << i;
+    }
+    EXPECT_EQ(frames[1].screen, frames[0].screen);  // Up on the first line
+    EXPECT_EQ(frames[5].screen, frames[4].screen);  // Down on the last line
+    // Lines the bar has left: 0x70 over its 25 cells, characters kept.
+    for (int row : {9, 10, 12}) {
+        EXPECT_EQ(test::row_attribute(frames[6].screen, row, 6, 25), 0x70) << row;
+    }
+    EXPECT_EQ(test::row_text(frames[6].screen, 9, 7, 6), "Aldric");
+    EXPECT_EQ(test::row_attribute(frames[6].screen, 11, 6, 25), 0x5E);
+}
+
+TEST_F(Roster, KeysThatLookLikeItsOwnAreIgnored) {
+    for (Key key : {plain_key('H'), plain_key('P'), Key{27, true}, Key{13, true}, plain_key('h'),
+                    host::key_f10, host::key_tab}) {
+        const auto ran = run({key_down, key, key_esc});
+        const auto frames = ran.key_frames();
+        ASSERT_EQ(frames.size(), 3u) << int{key.code} << " " << key.extended;
+        EXPECT_EQ(frames[2].screen, frames[1].screen) << int{key.code} << " " << key.extended;
+        EXPECT_EQ(ran.backend.keys_left(), 0u);
+        EXPECT_FALSE(ran.ran_out_of_keys);
+        EXPECT_EQ(character::real_name[0], '\0') << "taken for Enter: " << int{key.code};
+    }
+}
+
+TEST_F(Roster, OpensOnTheFirstMemberEveryTime) {
+    const auto ran = test::run_scripted({key_down, key_down, key_esc, key_esc}, [&] {
+        flow::save_path = save.string();
+        flow::show_roster();
+        EXPECT_EQ(character::party_slot, 2);
+        flow::show_roster();
+    });
+    const auto frames = ran.key_frames();
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(bar_row(frames[2].screen), 11);
+    EXPECT_EQ(bar_row(frames[3].screen), 9);
+    EXPECT_EQ(character::party_slot, 0);
+}
+
+TEST_F(Roster, EscClosesItAndPutsBackTheBackdrop) {
+    const auto ran = run({key_down, key_esc});
+    EXPECT_FALSE(ran.ran_out_of_keys);
+    EXPECT_EQ(host::text_screen.cells, backdrop.cells);
+    EXPECT_EQ(screen::open_window_count(), 0);
+    EXPECT_EQ(flow::key_code, 0);
+    EXPECT_EQ(test::read_file(save), contents);
+}
+
+// Enter reads the line back from the screen; a sheet that opened no window leaves the roster
+// as it was, still open, on the same member.
+TEST_F(Roster, EnterTakesTheNameFromTheLine) {
+    struct Case {
+        std::string_view field;  // 23 bytes of member 2's Real name field
+        std::string_view taken;  // real_name when the sheet is called
+    };
+    using namespace std::string_view_literals;
+    for (auto [field, taken] : {
+             Case{"Twenty-three characters"sv, "Twenty-three characters"sv},
+             Case{""sv, ""sv},
+             Case{"Cedric   "sv, "Cedric"sv},
+             Case{"Tam\t\r"sv, "Tam"sv},
+             Case{"\x8E\x99ric \xE1\xFF"sv, "\x8E\x99ric \xE1\xFF"sv},
+         }) {
+        test::put_field(contents, 1538, field, 23);
+        test::write_file(save, contents);
+        const auto ran = run({key_down, key_down, key_enter, key_esc});
+        const auto frames = ran.key_frames();
+        ASSERT_EQ(frames.size(), 4u);
+        EXPECT_EQ(std::string(character::real_name.data()), taken);
+        EXPECT_EQ(frames[3].screen, frames[2].screen) << taken;
+        EXPECT_EQ(bar_row(frames[3].screen), 11);
+        EXPECT_EQ(test::read_file(save), contents);
+        EXPECT_EQ(host::text_screen.cells, backdrop.cells);
+    }
+}
+
+// The check comes before the window: the message names the file, a key brings back the
+// screen as it was, and the roster never opens.
+TEST_F(Roster, AnUnusableFileIsReportedAndTheRosterDoesNotOpen) {
+    struct Case {
+        test::Unusable kind;
+        const char* reason;
+    };
+    for (auto [kind, reason] : {
+             Case{test::Unusable::missing, "The file is not there any more."},
+             Case{test::Unusable::directory, "It is not an ordinary file."},
+             Case{test::Unusable::fifo, "It is not an ordinary file."},
+             Case{test::Unusable::device, "It is not an ordinary file."},
+             Case{test::Unusable::too_short, "Too short to hold a party."},
+             Case{test::Unusable::read_only, "The file may not be changed."},
+         }) {
+        test::TempDir here;
+        const fs::path path = test::make_unusable(kind, here);
+        const test::PathState before = test::state_of(path);
+        const auto ran = run({plain_key('x')}, path);
+        test::lift_seams();
+
+        ASSERT_EQ(ran.key_frames().size(), 1u) << path;
+        EXPECT_EQ(ran.backend.keys_left(), 0u);
+        const auto frames = ran.key_frames();
+        const host::TextScreen& shown = frames[0].screen;
+        const std::string heading = "Cannot use " + path.filename().string();
+        EXPECT_EQ(test::row_text(shown, 9, 5, static_cast<int>(heading.size())), heading);
+        EXPECT_EQ(test::row_text(shown, 10, 5, static_cast<int>(std::strlen(reason))), reason);
+        EXPECT_EQ(test::row_attribute(shown, 9, 5, static_cast<int>(heading.size())), 0x7F);
+        EXPECT_EQ(test::row_text(shown, 8, 3, 1), "┌");
+        EXPECT_EQ(shown.at(13, 11), backdrop.at(13, 11)) << "no roster window under it";
+
+        EXPECT_EQ(host::text_screen.cells, backdrop.cells) << path;
+        EXPECT_EQ(screen::open_window_count(), 0);
+        EXPECT_EQ(flow::key_code, 0);
+        EXPECT_EQ(test::state_of(path), before) << path;
+    }
+}
+
+// The check passes and the name pass then fails: no name is shown, and after the message the
+// roster closes.
+TEST_F(Roster, ANamePassThatFailsClosesTheRoster) {
+    character::limit_save_file_opens(1, EACCES);
+    const auto ran = run({plain_key('x')});
+    ASSERT_EQ(ran.key_frames().size(), 1u);
+    const auto frames = ran.key_frames();
+    const host::TextScreen& shown = frames[0].screen;
+    EXPECT_EQ(test::row_text(shown, 9, 5, 20), "Cannot use PARTY.SAV");
+    EXPECT_EQ(test::row_text(shown, 10, 5, 28), "The file may not be changed.");
+    EXPECT_EQ(test::row_text(shown, 12, 5, 27), std::string(27, ' ')) << "no name listed";
+    EXPECT_EQ(test::row_text(shown, 13, 11, 13), " Esc to Quit ");
+    EXPECT_EQ(ran.backend.keys_left(), 0u);
+    EXPECT_FALSE(ran.ran_out_of_keys);
+    EXPECT_EQ(host::text_screen.cells, backdrop.cells);
+    EXPECT_EQ(screen::open_window_count(), 0);
+    EXPECT_EQ(test::read_file(save), contents);
+}
+
+TEST_F(Roster, ALongFileNameGetsALineOfItsOwn) {
+    const fs::path path = dir.path / "the party before the long winter.sav";
+    const auto ran = run({plain_key('x')}, path);
+    ASSERT_EQ(ran.key_frames().size(), 1u);
+    const auto frames = ran.key_frames();
+    const host::TextScreen& shown = frames[0].screen;
+    EXPECT_EQ(test::row_text(shown, 9, 5, 11), "Cannot use ");
+    EXPECT_EQ(test::row_text(shown, 10, 5, 31), "the party before the long winte");
+    EXPECT_EQ(test::row_text(shown, 11, 5, 31), "The file is not there any more.");
+}
+
+}  // namespace
