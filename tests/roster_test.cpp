@@ -170,9 +170,9 @@ TEST_F(Roster, EscClosesItAndPutsBackTheBackdrop) {
     EXPECT_EQ(test::read_file(save), contents);
 }
 
-// Enter reads the line back from the screen; a sheet that opened no window leaves the roster
-// as it was, still open, on the same member.
-TEST_F(Roster, EnterTakesTheNameFromTheLine) {
+// Enter reads the line back from the screen into real_name; Esc in the sheet brings the
+// roster back exactly as it was, on the same member, with the file untouched.
+TEST_F(Roster, EnterTakesTheNameFromTheLineAndEscLeavesTheFileAlone) {
     struct Case {
         std::string_view field;  // 23 bytes of member 2's Real name field
         std::string_view taken;  // real_name when the sheet is called
@@ -187,15 +187,72 @@ TEST_F(Roster, EnterTakesTheNameFromTheLine) {
          }) {
         test::put_field(contents, 1538, field, 23);
         test::write_file(save, contents);
-        const auto ran = run({key_down, key_down, key_enter, key_esc});
+        const auto ran = run({key_down, key_down, key_enter, key_esc, key_esc});
         const auto frames = ran.key_frames();
-        ASSERT_EQ(frames.size(), 4u);
+        ASSERT_EQ(frames.size(), 5u);
+        EXPECT_FALSE(ran.ran_out_of_keys);
         EXPECT_EQ(std::string(character::real_name.data()), taken);
-        EXPECT_EQ(frames[3].screen, frames[2].screen) << taken;
-        EXPECT_EQ(bar_row(frames[3].screen), 11);
+        EXPECT_EQ(test::row_text(frames[3].screen, 9, 23, static_cast<int>(taken.size())),
+                  test::row_text(frames[2].screen, 11, 7, static_cast<int>(taken.size())))
+            << "the sheet shows the name taken from the line";
+        EXPECT_EQ(frames[4].screen, frames[2].screen) << taken;
+        EXPECT_EQ(bar_row(frames[4].screen), 11);
         EXPECT_EQ(test::read_file(save), contents);
         EXPECT_EQ(host::text_screen.cells, backdrop.cells);
     }
+}
+
+// F10 saves the member the bar is on, then shows the saved name on its line at once, in the
+// bar's colours; a shorter name leaves nothing of the old one, and the file lists it again.
+TEST_F(Roster, F10SavesAndTheLineShowsTheSavedName) {
+    std::vector<Key> keys = {key_down, key_enter, key_down, key_enter};
+    keys.insert(keys.end(), 20, host::key_backspace);  // "Bartholomew of Far Seen" down to "Bar"
+    keys.insert(keys.end(), {plain_key('d'), key_enter, host::key_f10, key_esc});
+    const auto ran = run(keys);
+    ASSERT_FALSE(ran.ran_out_of_keys);
+    const auto frames = ran.key_frames();
+    const auto& after = frames[frames.size() - 1].screen;
+    EXPECT_EQ(test::row_text(after, 10, 6, 25), " Bard                    ");
+    EXPECT_EQ(test::row_attribute(after, 10, 6, 25), 0x5E);
+    EXPECT_EQ(bar_row(after), 10);
+
+    // The notice stood on the sheet's bottom border during the wait.
+    bool notice = false;
+    for (const auto& frame : ran.backend.frames()) {
+        if (!frame.waiting_for_key &&
+            test::row_text(frame.screen, 23, 24, 35) == "   Saving stats ... please wait    " &&
+            test::row_attribute(frame.screen, 23, 24, 35) == 0x9F) {
+            notice = true;
+        }
+    }
+    EXPECT_TRUE(notice);
+
+    // The patterned file holds no NUL, so the nickname goes back as it was; the second
+    // attribute block takes the first block's values; nothing else of the file changes.
+    test::Bytes expected = contents;
+    test::put_field(expected, 984, "Bard", 23);
+    std::copy_n(expected.begin() + 965 + 75, 7, expected.begin() + 965 + 82);
+    EXPECT_EQ(test::read_file(save), expected);
+
+    character::PartyNames names{};
+    ASSERT_TRUE(character::read_party_names(names));
+    EXPECT_STREQ(names[1].data(), "Bard");
+}
+
+// Several members edited while the roster stays open: each Enter takes the line now under the
+// bar, and each F10 writes that member's record.
+TEST_F(Roster, EachEditWritesTheMemberUnderTheBar) {
+    const auto ran = run({key_enter, plain_key('\t'), host::key_f10, key_down, key_down, key_down,
+                          key_enter, host::key_f10, key_esc});
+    ASSERT_FALSE(ran.ran_out_of_keys);
+    const test::Bytes stored = test::read_file(save);
+    EXPECT_EQ(stored[411], 99) << "member 0's age after Tab";
+    EXPECT_EQ(stored[411 + 75], 99);
+    EXPECT_EQ(stored[411 + 82], 99) << "the second block follows the first";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&stored[2092]), 5), "\x8E\x99ric");
+    EXPECT_EQ(stored[2097], 0) << "member 3's trailing blanks were cut";
+    EXPECT_EQ(stored[2073], contents[2073]) << "member 3 was saved as loaded";
+    for (std::size_t i = 965; i < 1519 + 554; ++i) ASSERT_EQ(stored[i], contents[i]) << i;
 }
 
 // The check comes before the window: the message names the file, a key brings back the
