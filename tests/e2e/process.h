@@ -1,0 +1,41 @@
+// Running the binaries under test as child processes, without a shell and without the caller's
+// terminal, and a temporary directory that removes itself.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct ProcessResult {
+    int exit_status = -1;  // the exit code, or 128 + the signal that ended it
+    bool timed_out = false;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+struct RunOptions {
+    std::filesystem::path working_dir;         // empty: the test's own
+    std::vector<std::string> unset_env;        // variables the child does not inherit
+    std::chrono::milliseconds timeout{10000};  // then the child is killed
+};
+
+// Runs argv (looked up on PATH) with standard input from /dev/null and standard output and
+// error into pipes. A program that cannot be started ends with 127.
+ProcessResult run_process(const std::vector<std::string>& argv, const RunOptions& options = {});
+
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+}  // namespace e2e
