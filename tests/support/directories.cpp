@@ -9,6 +9,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "host/scripted_backend.h"
+
 namespace test {
 
 TempDirectory::TempDirectory() {
@@ -59,6 +61,8 @@ bool FakeDirectories::change_directory(const std::string& path) {
 }
 
 bool FakeDirectories::list_directory(const std::string& path, const host::EntryVisitor& visit) {
+    // A program that lists again and again without waiting for a key would hang the test.
+    if (listings_allowed-- <= 0) throw host::ScriptExhausted();
     if (unreadable.contains(path)) return false;
     const auto listed = listings.find(path);
     if (listed == listings.end()) return real_.list_directory(path, visit);

@@ -48,6 +48,7 @@ class FakeDirectories : public host::DirectoryService {
     std::map<std::string, Listed> listings;        // listed as given, in this order
     std::optional<std::string> pretended_working;  // reported instead of the real one
     std::vector<std::string> changes;              // every change asked for, in order
+    int listings_allowed = 1000;  // past these a run is stopped as if it ran out of keys
 
   private:
     host::PosixDirectoryService real_;
