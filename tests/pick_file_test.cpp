@@ -95,7 +95,7 @@ TEST(PickFileLayout, EntriesPerRowAndStartColumns) {
         EXPECT_EQ(test::row_attribute(shown, 9, c.columns[0], c.widest), 0x5E) << c.widest;
         EXPECT_EQ(shown.at(9, c.columns[0] - 1).attribute, 0x70) << c.widest;
         EXPECT_EQ(shown.at(9, c.columns[0] + c.widest).attribute, 0x70) << c.widest;
-        EXPECT_EQ(test::row_attribute(shown, 10, 5, 30) & 0xFF, 0x70) << c.widest;
+        EXPECT_EQ(test::row_attribute(shown, 10, 5, 30), 0x70) << c.widest;
     }
 }
 
@@ -197,15 +197,15 @@ TEST_F(PickFileKeys, EachKeysRule) {
         {{Key{0x0D, true}}, "../", "../"},
         {{host::key_f1, host::key_insert, host::key_delete}, "../", "../"},
     };
-    for (const Case& c : cases) {
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
         std::vector<Key> keys = c.keys;
         keys.push_back(key_esc);
         const Picked picked = pick(keys);
         const auto frames = picked.run.key_frames();
         ASSERT_EQ(frames.size(), keys.size());
-        EXPECT_EQ(test::picker_bar(frames.back().screen), c.bar)
-            << ::testing::PrintToString(c.keys.size());
-        EXPECT_EQ(test::picker_names(frames.back().screen).at(0), c.view_top) << c.bar;
+        EXPECT_EQ(test::picker_bar(frames.back().screen), c.bar) << "case " << k;
+        EXPECT_EQ(test::picker_names(frames.back().screen).at(0), c.view_top) << "case " << k;
         EXPECT_EQ(picked.state, screen::kit_escape);
         EXPECT_EQ(picked.path, "");
     }
