@@ -7,6 +7,14 @@
 
 namespace flow {
 
+// The picker's state when the directory it started in can no longer be reached (removed or
+// renamed while it was open, or before it started): no listing can ever succeed again.
+constexpr int kit_start_directory_gone = 25;
+
+// Whether the last pick ended before it read a key: a failure then (state 2 or 23) would come
+// back at once every time the picker is shown again.
+extern bool pick_read_no_key;
+
 // The chosen file's full path, or an empty text when none was chosen.
 std::string pick_file(int top, int left, int bottom, int right, int box_type,
                       std::uint8_t border_attribute, std::uint8_t window_attribute,

@@ -1,6 +1,9 @@
 #include "flow/program.h"
 
+#include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "character/record.h"
 #include "flow/keyboard.h"
@@ -9,6 +12,7 @@
 #include "flow/title_screen.h"
 #include "host/console.h"
 #include "screen/kit.h"
+#include "screen/message.h"
 
 namespace flow {
 
@@ -24,6 +28,28 @@ constexpr const char* closing_prompt =
     "\x1b[1;30m\xc4\x1b[0m\xc4\x1b[1m\xc4 \x1b[33mHit a key to continue \x1b[37m\xc4\x1b[0m\xc4"
     "\x1b[1;30m\xc4";
 
+// Why the run ends when the picker cannot go on: its directory is gone, or it failed before
+// the user could press a key, and would fail the same way at once each time it came back.
+struct EndingMessage {
+    int state;
+    std::vector<std::string_view> lines;
+};
+
+const std::array<EndingMessage, 3> ending_messages = {{
+    {kit_start_directory_gone,
+     {"The folder this run started in", "was removed or renamed, so no", "file can be listed."}},
+    {screen::kit_directory_failed,
+     {"The folder this run started in", "cannot be read, so no file", "can be listed."}},
+    {screen::kit_out_of_memory, {"Not enough memory to show", "the list of files."}},
+}};
+
+void report_ending(int state) {
+    for (const EndingMessage& message : ending_messages) {
+        if (message.state == state) return screen::show_message(message.lines);
+    }
+    screen::show_message({"The list of files cannot", "be shown."});
+}
+
 }  // namespace
 
 void main() {
@@ -34,12 +60,15 @@ void main() {
         save_path = pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, save_pattern, nullptr);
         state = screen::kit_error;
         if (state == screen::kit_escape || state == screen::kit_nothing_to_list) break;
+        if (state == kit_start_directory_gone || pick_read_no_key) break;
         if (state == screen::kit_ok) show_roster();
     }
     if (state == screen::kit_nothing_to_list) {
         report_no_files(save_pattern);
-    } else {
+    } else if (state == screen::kit_escape) {
         screen::print_at(18, 23, 0x0F, "Finished with editing characters.");
+    } else {
+        report_ending(state);
     }
     host::console_write(closing_prompt);
     read_key();

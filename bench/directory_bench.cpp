@@ -1,0 +1,85 @@
+// The picker over a directory of 100 000 entries, listed and shown until one Esc, against
+// reading the same directory with readdir alone.
+#include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "flow/pick_file.h"
+#include "host/backend.h"
+#include "host/keys.h"
+#include "host/scripted_backend.h"
+
+namespace {
+
+constexpr int entry_count = 100'000;
+constexpr int subdirectory_count = 100;  // below the 500 cap, so every entry must be read
+
+// Made once, removed at exit: subdirectories, then files, half of them matching "*.SAV".
+struct HugeDirectory {
+    std::string path;
+    HugeDirectory() {
+        const char* base = std::getenv("TMPDIR");
+        path =
+            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/fenedit-bench.XXXXXX";
+        if (mkdtemp(path.data()) == nullptr) std::abort();
+        char name[32];
+        for (int i = 0; i < entry_count; ++i) {
+            if (i < subdirectory_count) {
+                std::snprintf(name, sizeof name, "/DIR%05d", i);
+                std::filesystem::create_directory(path + name);
+                continue;
+            }
+            std::snprintf(name, sizeof name, i % 2 == 0 ? "/P%06d.SAV" : "/N%06d.TXT", i);
+            const int fd = open((path + name).c_str(), O_CREAT | O_WRONLY, 0600);
+            if (fd < 0) std::abort();
+            close(fd);
+        }
+    }
+    ~HugeDirectory() { std::filesystem::remove_all(path); }
+};
+
+const HugeDirectory& huge() {
+    static const HugeDirectory directory;
+    return directory;
+}
+
+void readdir_alone(benchmark::State& state) {
+    const std::string& path = huge().path;
+    for (auto _ : state) {
+        DIR* directory = opendir(path.c_str());
+        int entries = 0;
+        while (readdir(directory) != nullptr) ++entries;
+        closedir(directory);
+        benchmark::DoNotOptimize(entries);
+    }
+    state.SetItemsProcessed(state.iterations() * entry_count);
+}
+
+void pick_file_until_esc(benchmark::State& state) {
+    const std::string& path = huge().path;
+    const std::string previous = std::filesystem::current_path();
+    if (chdir(path.c_str()) != 0) std::abort();
+    for (auto _ : state) {
+        host::ScriptedBackend backend({host::key_esc});
+        host::use_backend(&backend);
+        std::string chosen =
+            flow::pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", nullptr);
+        benchmark::DoNotOptimize(chosen);
+    }
+    host::use_backend(nullptr);
+    if (chdir(previous.c_str()) != 0) std::abort();
+    state.SetItemsProcessed(state.iterations() * entry_count);
+}
+
+BENCHMARK(readdir_alone)->Unit(benchmark::kMillisecond);
+BENCHMARK(pick_file_until_esc)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

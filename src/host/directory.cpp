@@ -1,0 +1,111 @@
+// The directory services on POSIX, and the pattern match of the file picker.
+#include "host/directory.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace host {
+namespace {
+
+PosixDirectoryService posix_service;
+DirectoryService* current = &posix_service;
+
+// The entry's kind after following links; nothing for what the picker never lists.
+std::optional<EntryKind> kind_of(int directory_fd, const dirent& entry) {
+    // d_type saves a stat per entry on most file systems; links and unknowns need one.
+    if (entry.d_type == DT_DIR) return EntryKind::directory;
+    if (entry.d_type == DT_REG) return EntryKind::file;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return std::nullopt;
+    struct stat status {};
+    if (fstatat(directory_fd, entry.d_name, &status, 0) != 0) return std::nullopt;  // broken
+    if (S_ISDIR(status.st_mode)) return EntryKind::directory;
+    if (S_ISREG(status.st_mode)) return EntryKind::file;
+    return std::nullopt;
+}
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+std::optional<std::string> PosixDirectoryService::working_directory() {
+    std::vector<char> buffer(256);
+    for (;;) {
+        if (getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.data());
+        if (errno != ERANGE) return std::nullopt;
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+bool PosixDirectoryService::change_directory(const std::string& path) {
+    return chdir(path.c_str()) == 0;
+}
+
+bool PosixDirectoryService::list_directory(const std::string& path, const EntryVisitor& visit) {
+    DIR* directory = opendir(path.c_str());
+    if (directory == nullptr) return false;
+    const bool root = path == "/";
+    bool ok = true;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(directory);
+        if (entry == nullptr) {
+            ok = errno == 0;
+            break;
+        }
+        const std::string_view name = entry->d_name;
+        if (name.starts_with('.') && (name != ".." || root)) continue;
+        const auto kind = kind_of(dirfd(directory), *entry);
+        if (kind && !visit(name, *kind)) break;
+    }
+    closedir(directory);
+    return ok;
+}
+
+void use_directory_service(DirectoryService* service) {
+    current = service != nullptr ? service : &posix_service;
+}
+
+std::optional<std::string> working_directory() {
+    return current->working_directory();
+}
+
+bool change_directory(const std::string& path) {
+    return current->change_directory(path);
+}
+
+bool list_directory(const std::string& path, const EntryVisitor& visit) {
+    return current->list_directory(path, visit);
+}
+
+bool matches_pattern(std::string_view pattern, std::string_view name) {
+    // Greedy match that backs up to the last "*" on a mismatch: linear in practice, and never
+    // exponential on names full of the pattern's letters.
+    std::size_t p = 0, n = 0;
+    std::size_t star = std::string_view::npos, resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            resume = n;
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || upper(pattern[p]) == upper(name[n]))) {
+            ++p;
+            ++n;
+        } else if (star != std::string_view::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*') ++p;
+    return p == pattern.size();
+}
+
+}  // namespace host

@@ -1,0 +1,49 @@
+// Directory services: the working directory, read and set, and the entries of a directory with
+// their kind. Behind a seam so that tests can stand in for a file system that fails.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace host {
+
+enum class EntryKind { file, directory };
+
+// Called for each listed entry; returning false stops the listing.
+using EntryVisitor = std::function<bool(std::string_view name, EntryKind kind)>;
+
+class DirectoryService {
+  public:
+    virtual ~DirectoryService() = default;
+    // The working directory's absolute path, or nothing when it cannot be told (it was
+    // removed, say).
+    virtual std::optional<std::string> working_directory() = 0;
+    virtual bool change_directory(const std::string& path) = 0;
+    // The entries of the directory at `path`, in the order the system keeps them; false when
+    // the directory cannot be read.
+    virtual bool list_directory(const std::string& path, const EntryVisitor& visit) = 0;
+};
+
+// The real file system. Lists regular files and directories after following symbolic links,
+// hides names that begin with "." (but "..", which "/" alone lacks), and skips everything else.
+class PosixDirectoryService : public DirectoryService {
+  public:
+    std::optional<std::string> working_directory() override;
+    bool change_directory(const std::string& path) override;
+    bool list_directory(const std::string& path, const EntryVisitor& visit) override;
+};
+
+// nullptr puts the real file system back.
+void use_directory_service(DirectoryService* service);
+
+std::optional<std::string> working_directory();
+bool change_directory(const std::string& path);
+bool list_directory(const std::string& path, const EntryVisitor& visit);
+
+// Whether `name` matches a pattern of "*" (any run of bytes) and "?" (one byte), letters
+// compared without regard to case.
+bool matches_pattern(std::string_view pattern, std::string_view name);
+
+}  // namespace host

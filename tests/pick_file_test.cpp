@@ -1,0 +1,532 @@
+#include "flow/pick_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "screen/kit.h"
+#include "support/directories.h"
+#include "support/picker_screen.h"
+#include "support/scripted_run.h"
+
+namespace {
+
+using host::Key;
+using host::key_down;
+using host::key_end;
+using host::key_enter;
+using host::key_esc;
+using host::key_home;
+using host::key_left;
+using host::key_pgdn;
+using host::key_pgup;
+using host::key_right;
+using host::key_up;
+using host::plain_key;
+
+struct Picked {
+    test::ScriptedRun run;
+    std::string path;
+    int state;
+};
+
+// The picker as main calls it.
+Picked pick(const std::vector<Key>& keys, void (*on_open)() = nullptr) {
+    std::string path;
+    int state = -1;
+    auto run = test::run_scripted(keys, [&] {
+        path = flow::pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", on_open);
+        state = screen::kit_error;
+    });
+    return {std::move(run), path, state};
+}
+
+std::vector<Key> repeated(Key key, int times, std::vector<Key> then = {}) {
+    std::vector<Key> keys(static_cast<std::size_t>(times), key);
+    keys.insert(keys.end(), then.begin(), then.end());
+    return keys;
+}
+
+std::string working() {
+    return host::working_directory().value_or("(none)");
+}
+
+// What a window routine removes while the picker is open.
+std::string doomed;
+void remove_doomed() {
+    std::filesystem::remove_all(doomed);
+}
+
+TEST(PickFileLayout, EntriesPerRowAndStartColumns) {
+    struct Case {
+        std::vector<std::string> directories, files;
+        int widest;
+        std::vector<std::string> first_row;
+        std::vector<int> columns;
+    };
+    const std::vector<Case> cases = {
+        {{"a", "b", "c", "d", "e"}, {}, 3, {"../", "a/", "b/", "c/", "d/"}, {8, 13, 18, 23, 28}},
+        {{},
+         {"A.SAV", "B.SAV", "C.SAV", "D.SAV"},
+         5,
+         {"../", "A.SAV", "B.SAV", "C.SAV"},
+         {7, 14, 21, 28}},
+        {{}, {"ABCDE.SAV", "FGHIJ.SAV"}, 9, {"../", "ABCDE.SAV"}, {9, 22}},
+        {{}, {"ABCDEFGH.SAV", "IJKLMNOP.SAV"}, 12, {"../", "ABCDEFGH.SAV"}, {7, 21}},
+        {{"ABCDEFGHIJKL"}, {"A.SAV"}, 13, {"../"}, {13}},
+    };
+    for (const Case& c : cases) {
+        test::TempDirectory temp;
+        for (const auto& name : c.directories) temp.make_directory(name);
+        for (const auto& name : c.files) temp.make_file(name);
+        const Picked picked = pick({key_esc});
+        ASSERT_EQ(picked.run.key_frames().size(), 1u);
+        const host::TextScreen& shown = picked.run.last_screen();
+        for (std::size_t j = 0; j < c.columns.size(); ++j) {
+            const int column = c.columns[j];
+            const int width = static_cast<int>(c.first_row[j].size());
+            EXPECT_EQ(test::row_text(shown, 9, column, width), c.first_row[j])
+                << "L " << c.widest << " entry " << j;
+            EXPECT_EQ(shown.at(9, column - 1).character, ' ') << "L " << c.widest;
+        }
+        // The bar covers exactly L cells of the first entry.
+        EXPECT_EQ(test::row_attribute(shown, 9, c.columns[0], c.widest), 0x5E) << c.widest;
+        EXPECT_EQ(shown.at(9, c.columns[0] - 1).attribute, 0x70) << c.widest;
+        EXPECT_EQ(shown.at(9, c.columns[0] + c.widest).attribute, 0x70) << c.widest;
+        EXPECT_EQ(test::row_attribute(shown, 10, 5, 30), 0x70) << c.widest;
+    }
+}
+
+TEST(PickFileLayout, TheWindowAndItsTitle) {
+    test::TempDirectory temp;
+    temp.make_file("ONE.SAV");
+    const Picked picked = pick({key_esc});
+    const host::TextScreen& shown = picked.run.last_screen();
+    std::string title = " " + temp.path + "/*.SAV ";
+    if (title.size() > 30) title.resize(30);
+    const int length = static_cast<int>(title.size());
+    const int start = length > 28 ? 5 : 20 - length / 2;
+    EXPECT_EQ(test::row_text(shown, 8, start, length), title);
+    EXPECT_EQ(test::row_attribute(shown, 8, 4, 32), 0x71);
+    EXPECT_EQ(test::row_text(shown, 8, 4, 1), "┌");
+    EXPECT_EQ(test::row_text(shown, 12, 4, 32), "└──────────────────────────────┘");
+    EXPECT_EQ(test::row_text(shown, 10, 4, 1) + test::row_text(shown, 10, 35, 1), "││");
+    EXPECT_EQ(test::row_attribute(shown, 12, 4, 32), 0x71);
+    EXPECT_EQ(test::row_attribute(shown, 11, 5, 30), 0x70);
+    // Closed again: the screen is as it was.
+    EXPECT_EQ(host::text_screen, host::TextScreen{});
+    EXPECT_EQ(picked.state, screen::kit_escape);
+}
+
+TEST(PickFileLayout, TitleCentredOrCut) {
+    struct Case {
+        std::string directory;
+        std::string title;
+        int start;
+    };
+    for (const auto& [directory, title, start] : {
+             Case{"/", " /*.SAV ", 16},
+             Case{"/GAMES/", " /GAMES/*.SAV ", 13},
+             Case{"/games/fen", " /games/fen/*.SAV ", 11},
+             Case{"/abcdefghijklmnopqrst", " /abcdefghijklmnopqrst/*.SAV ", 5},  // 29
+             Case{"/abcdefghijklmnopqrs", " /abcdefghijklmnopqrs/*.SAV ", 6},    // 28
+             Case{"/abcdefghijklmnopqrstuvwxyz", " /abcdefghijklmnopqrstuvwxyz/*", 5},
+         }) {
+        test::FakeDirectories fake;
+        fake.pretended_working = directory;
+        fake.listings[directory] = {{"A.SAV", host::EntryKind::file}};
+        const Picked picked = pick({key_esc});
+        const host::TextScreen& shown = picked.run.last_screen();
+        const int length = static_cast<int>(title.size());
+        EXPECT_EQ(test::row_text(shown, 8, start, length), title) << directory;
+        EXPECT_EQ(test::row_text(shown, 8, start - 1, 1), start > 5 ? "─" : "┌") << directory;
+        EXPECT_EQ(test::row_text(shown, 8, start + length, 1), start + length < 35 ? "─" : "┐")
+            << directory;
+        EXPECT_EQ(test::picker_names(shown), std::vector<std::string>{"A.SAV"});  // no "../"
+    }
+}
+
+// 18 entries, 5 to a row: "../" a0-a3 | a4-a8 | a9 b0-b3 | b4 b5 x
+struct PickFileKeys : ::testing::Test {
+    test::TempDirectory temp;
+    PickFileKeys() {
+        for (const char* name : {"a0", "a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "b0",
+                                 "b1", "b2", "b3", "b4", "b5", "x"}) {
+            temp.make_directory(name);
+        }
+    }
+};
+
+TEST_F(PickFileKeys, EachKeysRule) {
+    struct Case {
+        std::vector<Key> keys;
+        const char* bar;
+        const char* view_top;  // the first entry in the view
+    };
+    const std::vector<Case> cases = {
+        {{}, "../", "../"},
+        {{key_left}, "../", "../"},
+        {{key_right}, "a0/", "../"},
+        {repeated(key_right, 14), "b3/", "../"},
+        {repeated(key_right, 15), "b4/", "a4/"},  // past the view's last entry: view down
+        {{key_end}, "x/", "a4/"},
+        {{key_end, key_right}, "x/", "a4/"},
+        {repeated(key_left, 12, {}), "../", "../"},
+        {{key_end, key_left, key_left, key_left}, "b3/", "a4/"},
+        {{key_end, key_home}, "../", "../"},
+        {{key_up}, "../", "../"},
+        {{key_down}, "a4/", "../"},
+        {{key_down, key_down}, "a9/", "../"},
+        {{key_down, key_down, key_down}, "b4/", "a4/"},
+        {{key_down, key_down, key_down, key_down}, "b4/", "a4/"},
+        {repeated(key_right, 14, {key_down}), "b3/", "a4/"},  // no entry below: bar stays
+        {{key_end, key_up}, "b1/", "a4/"},
+        {{key_end, key_up, key_up}, "a6/", "a4/"},
+        {{key_end, key_up, key_up, key_up}, "a1/", "../"},  // view up, bar C back
+        {{key_pgup}, "../", "../"},
+        {{key_end, key_pgup}, "b1/", "../"},
+        {{key_pgdn}, "a4/", "a4/"},
+        {{key_pgdn, key_pgdn}, "a4/", "a4/"},
+        {repeated(key_right, 2, {key_pgdn}), "a6/", "a4/"},
+        {repeated(key_right, 14, {key_pgdn}), "b3/", "a4/"},  // nothing below: one row up
+        {repeated(key_right, 12, {key_pgdn}), "x/", "a4/"},
+        // Keys that do nothing: a plain 'H' is not Up, an extended 0x0D is not Enter.
+        {{plain_key('H')}, "../", "../"},
+        {{Key{0x0D, true}}, "../", "../"},
+        {{host::key_f1, host::key_insert, host::key_delete}, "../", "../"},
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const Case& c = cases[k];
+        std::vector<Key> keys = c.keys;
+        keys.push_back(key_esc);
+        const Picked picked = pick(keys);
+        const auto frames = picked.run.key_frames();
+        ASSERT_EQ(frames.size(), keys.size());
+        EXPECT_EQ(test::picker_bar(frames.back().screen), c.bar) << "case " << k;
+        EXPECT_EQ(test::picker_names(frames.back().screen).at(0), c.view_top) << "case " << k;
+        EXPECT_EQ(picked.state, screen::kit_escape);
+        EXPECT_EQ(picked.path, "");
+    }
+}
+
+TEST_F(PickFileKeys, LeftFromTheViewsFirstEntryMovesTheViewUp) {
+    std::vector<Key> keys = {key_end};
+    for (int i = 0; i < 13; ++i) keys.push_back(key_left);
+    keys.push_back(key_esc);
+    const auto frames = pick(keys).run.key_frames();
+    const auto at = [&](std::size_t k) {
+        return test::picker_bar(frames[k].screen) + " " +
+               test::picker_names(frames[k].screen).at(0);
+    };
+    EXPECT_EQ(at(12), "a5/ a4/");
+    EXPECT_EQ(at(13), "a4/ a4/");
+    EXPECT_EQ(at(14), "a3/ ../");
+}
+
+TEST_F(PickFileKeys, SearchByFirstCharacter) {
+    struct Case {
+        std::vector<Key> keys;
+        const char* bar;
+        const char* view_top;
+    };
+    const std::vector<Case> cases = {
+        {{plain_key('.')}, "../", "../"},  // the bar's own entry is not tested
+        {{key_right, plain_key('.')}, "../", "../"},
+        {{plain_key('b')}, "b0/", "../"},
+        {{plain_key('B')}, "b0/", "../"},
+        {{plain_key('b'), plain_key('b')}, "b1/", "../"},
+        {{plain_key('x')}, "x/", "a4/"},  // out of view: the view is placed at its row
+        {{plain_key('x'), plain_key('x')}, "x/", "a4/"},
+        {{key_end, plain_key('a')}, "a0/", "../"},  // wraps round to the first entries
+        {{key_end, plain_key('b')}, "b0/", "a4/"},
+        {{plain_key('z')}, "../", "../"},
+        {{plain_key(0x82)}, "../", "../"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Key> keys = c.keys;
+        keys.push_back(key_esc);
+        const auto frames = pick(keys).run.key_frames();
+        EXPECT_EQ(test::picker_bar(frames.back().screen), c.bar) << c.bar;
+        EXPECT_EQ(test::picker_names(frames.back().screen).at(0), c.view_top) << c.bar;
+    }
+}
+
+TEST(PickFileSearch, TypedCharacterMatchesTheShownFirstCell) {
+    test::TempDirectory temp;
+    temp.make_file("\xc3\xa9t\xc3\xa9.SAV");  // été, whose first cell is 0x82
+    temp.make_file("apple.SAV");
+    const auto frames = pick({plain_key(0x82), key_esc}).run.key_frames();
+    EXPECT_EQ(test::picker_bar(frames.back().screen), "été.SAV");
+}
+
+TEST(PickFileList, SortedByUnsignedBytesSubdirectoriesAmongFiles) {
+    test::TempDirectory temp;
+    for (const char* name : {"b.SAV", "B.SAV", "a.SAV", "\xc3\xa9.SAV", "_x.SAV", "0.SAV", "p.sav",
+                             "notes.txt", "SAVE"}) {
+        temp.make_file(name);
+    }
+    temp.make_directory("Z");
+    temp.make_directory("m");
+    const Picked picked = pick({key_esc});
+    const std::vector<std::string> expected = {"../",   "0.SAV", "B.SAV", "Z/",   "_x.SAV",
+                                               "a.SAV", "b.SAV", "m/",    "p.sav"};
+    auto names = test::picker_names(picked.run.last_screen());
+    EXPECT_EQ(names, expected);  // the tenth, é.SAV, is on the fourth row
+    const auto end = pick({key_end, key_esc});
+    EXPECT_EQ(test::picker_bar(end.run.last_screen()), "é.SAV");
+}
+
+TEST(PickFileList, AtMostFiveHundredSubdirectoriesTakenFirst) {
+    // Files and subdirectories found interleaved; the subdirectories still come first.
+    test::FakeDirectories fake;
+    fake.pretended_working = "/fake";
+    test::Listed listed = {{"..", host::EntryKind::directory}};
+    for (int i = 0; i < 300; ++i) {
+        char file[16], directory[16];
+        std::snprintf(file, sizeof file, "f%03d.SAV", i);
+        std::snprintf(directory, sizeof directory, "d%03d", i);
+        listed.emplace_back(file, host::EntryKind::file);
+        listed.emplace_back(directory, host::EntryKind::directory);
+    }
+    fake.listings["/fake"] = listed;
+    // 301 subdirectories and the first 199 files found: f198.SAV last, in the second column.
+    const auto end = pick({key_end, key_esc}).run.last_screen();
+    EXPECT_EQ(test::picker_bar(end), "f198.SAV");
+    EXPECT_EQ(test::picker_names(end),
+              (std::vector<std::string>{"f193.SAV", "f194.SAV", "f195.SAV", "f196.SAV", "f197.SAV",
+                                        "f198.SAV"}));
+    const auto subdirectory = pick({plain_key('d'), key_up, key_esc}).run.last_screen();
+    EXPECT_EQ(test::picker_bar(subdirectory), "d000/");
+
+    // More than 500 subdirectories: the search stops at 500 and no file is listed.
+    listed = {{"..", host::EntryKind::directory}};
+    for (int i = 0; i < 600; ++i) {
+        char directory[16];
+        std::snprintf(directory, sizeof directory, "d%03d", i);
+        listed.emplace_back(directory, host::EntryKind::directory);
+        listed.emplace_back("f.SAV", host::EntryKind::file);
+    }
+    fake.listings["/fake"] = listed;
+    EXPECT_EQ(test::picker_bar(pick({key_end, key_esc}).run.last_screen()), "d498/");
+}
+
+TEST(PickFileList, FiveHundredOfARealDirectory) {
+    test::TempDirectory temp;
+    for (int i = 0; i < 520; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "f%03d.SAV", i);
+        temp.make_file(name);
+    }
+    // 500 entries in rows of 2: the last row is full, the bar on its right-hand entry.
+    const auto end = pick({key_end, key_esc}).run.last_screen();
+    const auto names = test::picker_names(end);
+    ASSERT_EQ(names.size(), 6u);
+    EXPECT_EQ(test::picker_bar(end), names[5]);
+}
+
+TEST(PickFileList, OnlyWhatCanBeOpenedAsAFileOrEntered) {
+    test::TempDirectory temp;
+    temp.make_file("PLAIN.SAV");
+    temp.make_file(".HIDDEN.SAV");
+    temp.make_file("OTHER.TXT");
+    temp.make_directory(".git");
+    ASSERT_EQ(mkfifo("FIFO.SAV", 0600), 0);
+    ASSERT_EQ(symlink("/dev/null", "DEVICE.SAV"), 0);
+    ASSERT_EQ(symlink("missing", "BROKEN.SAV"), 0);
+    ASSERT_EQ(symlink("PLAIN.SAV", "LINK.SAV"), 0);
+    const Picked picked = pick({key_esc});
+    EXPECT_EQ(test::picker_names(picked.run.last_screen()),
+              (std::vector<std::string>{"../", "LINK.SAV", "PLAIN.SAV"}));
+}
+
+TEST(PickFileList, AnEmptyDirectoryListsItsParent) {
+    test::TempDirectory temp;
+    const Picked picked = pick({key_esc});
+    EXPECT_EQ(test::picker_names(picked.run.last_screen()), std::vector<std::string>{"../"});
+    EXPECT_EQ(test::picker_bar(picked.run.last_screen()), "../");
+}
+
+TEST(PickFileNames, ShownAsCellsReturnedAsBytes) {
+    test::TempDirectory temp;
+    temp.make_file("\x01\x1b\x7f.SAV");
+    temp.make_file("\xff\xfe.SAV");
+    const Picked picked = pick({key_right, key_right, key_enter});
+    const auto frames = picked.run.key_frames();
+    EXPECT_EQ(test::picker_names(frames[0].screen),
+              (std::vector<std::string>{"???.SAV", "../", "??.SAV"}));  // 0x01 sorts first
+    EXPECT_EQ(picked.state, screen::kit_ok);
+    EXPECT_EQ(picked.path, temp.path + "/\xff\xfe.SAV");
+}
+
+TEST(PickFileNames, WidthCountsCellsNotBytes) {
+    test::TempDirectory temp;
+    temp.make_file("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.SAV");  // 9 cells, 14 bytes
+    const auto shown = pick({key_esc}).run.last_screen();
+    EXPECT_EQ(test::row_text(shown, 9, 9, 3), "../");
+    EXPECT_EQ(test::row_text(shown, 9, 22, 9), "ééééé.SAV");
+}
+
+TEST(PickFileNames, WideNamesAreCutInsideTheInterior) {
+    test::TempDirectory temp;
+    const std::string long_file = std::string(40, 'F') + ".SAV";
+    const std::string long_directory(35, 'D');
+    temp.make_file(long_file);
+    temp.make_directory(long_directory);
+    const Picked picked = pick({key_down, key_down, key_esc});
+    const auto shown = picked.run.last_screen();
+    // One to a row from column 5, 30 cells each; the frame is untouched.
+    EXPECT_EQ(test::row_text(shown, 9, 5, 30), "../" + std::string(27, ' '));
+    EXPECT_EQ(test::row_text(shown, 10, 5, 30), std::string(28, 'D') + "~/");
+    EXPECT_EQ(test::row_text(shown, 11, 5, 30), std::string(29, 'F') + "~");
+    EXPECT_EQ(test::row_attribute(shown, 11, 5, 30), 0x5E);
+    for (int row = 9; row <= 11; ++row) {
+        EXPECT_EQ(test::row_text(shown, row, 4, 1) + test::row_text(shown, row, 35, 1), "││");
+        EXPECT_EQ(shown.at(row, 35).attribute, 0x71);
+    }
+    const Picked chosen = pick({key_end, key_enter});
+    EXPECT_EQ(chosen.path, temp.path + "/" + long_file);
+}
+
+TEST(PickFileWalk, IntoASubdirectoryAndBackToTheStart) {
+    test::TempDirectory temp;
+    temp.make_directory("GAMES");
+    temp.make_file("GAMES/party.sav");
+    temp.make_file("TOP.SAV");
+    const Picked picked = pick({plain_key('G'), key_enter, key_right, key_enter});
+    const auto frames = picked.run.key_frames();
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(test::picker_names(frames[0].screen),
+              (std::vector<std::string>{"../", "GAMES/", "TOP.SAV"}));
+    // A new window on the subdirectory, bar on its first entry.
+    const host::TextScreen& inside = frames[2].screen;
+    EXPECT_EQ(test::picker_names(inside), (std::vector<std::string>{"../", "party.sav"}));
+    EXPECT_EQ(test::picker_bar(inside), "../");
+    const std::string title = (" " + temp.path + "/GAMES/*.SAV ").substr(0, 30);
+    EXPECT_EQ(test::row_text(inside, 8, 5, 30).substr(0, title.size()), title);
+    EXPECT_EQ(picked.state, screen::kit_ok);
+    EXPECT_EQ(picked.path, temp.path + "/GAMES/party.sav");
+    EXPECT_EQ(working(), temp.path);
+    EXPECT_EQ(host::text_screen, host::TextScreen{});
+    EXPECT_EQ(screen::open_window_count(), 0);
+}
+
+TEST(PickFileWalk, EscapeOrUpwardsStillEndsInTheStart) {
+    test::TempDirectory temp;
+    temp.make_directory("A/B");
+    struct Case {
+        std::vector<Key> keys;
+        int state;
+    };
+    for (const auto& [keys, state] : {
+             Case{{plain_key('A'), key_enter, plain_key('B'), key_enter, key_esc},
+                  screen::kit_escape},
+             Case{{key_enter, key_esc}, screen::kit_escape},  // up to the parent
+             Case{{key_enter, key_enter, key_esc}, screen::kit_escape},
+         }) {
+        const Picked picked = pick(keys);
+        EXPECT_EQ(picked.state, state);
+        EXPECT_EQ(working(), temp.path);
+        EXPECT_EQ(picked.run.key_frames().size(), keys.size());
+    }
+    const auto parent = pick({key_enter, key_esc}).run.key_frames();
+    const std::string up = temp.path.substr(0, temp.path.rfind('/'));
+    EXPECT_NE(test::row_text(parent[1].screen, 8, 4, 32).find(" " + up.substr(0, 20)),
+              std::string::npos);
+}
+
+TEST(PickFileStates, ChangingIntoARemovedDirectoryFails) {
+    test::TempDirectory temp;
+    temp.make_directory("gone");
+    doomed = temp.path + "/gone";
+    const Picked picked = pick({plain_key('g'), key_enter}, remove_doomed);
+    EXPECT_EQ(picked.state, screen::kit_directory_failed);
+    EXPECT_EQ(picked.path, "");
+    EXPECT_EQ(working(), temp.path);
+    EXPECT_EQ(host::text_screen, host::TextScreen{});
+    EXPECT_FALSE(flow::pick_read_no_key);
+}
+
+TEST(PickFileStates, ADirectoryThatCannotBeEnteredOrRead) {
+    test::TempDirectory temp;
+    temp.make_directory("locked");
+    for (const bool unreadable : {false, true}) {
+        test::FakeDirectories fake;
+        if (unreadable)
+            fake.unreadable.insert(temp.path + "/locked");
+        else
+            fake.unenterable.insert("locked");
+        const Picked picked = pick({plain_key('l'), key_enter});
+        EXPECT_EQ(picked.state, screen::kit_directory_failed) << unreadable;
+        EXPECT_EQ(working(), temp.path);
+        EXPECT_EQ(fake.changes.back(), temp.path);
+        EXPECT_EQ(screen::open_window_count(), 0);
+    }
+}
+
+TEST(PickFileStates, NothingToListInTheRoot) {
+    test::FakeDirectories fake;
+    fake.pretended_working = "/";
+    fake.listings["/"] = {};
+    const Picked picked = pick({});
+    EXPECT_EQ(picked.state, screen::kit_nothing_to_list);
+    EXPECT_EQ(picked.path, "");
+    EXPECT_TRUE(picked.run.key_frames().empty());  // no window, no key
+    EXPECT_FALSE(picked.run.ran_out_of_keys);
+    EXPECT_EQ(host::text_screen, host::TextScreen{});
+    EXPECT_EQ(fake.changes, std::vector<std::string>{"/"});
+}
+
+TEST(PickFileStates, NotEnoughMemoryForAWindow) {
+    test::TempDirectory temp;
+    temp.make_directory("SUB");
+    struct Case {
+        int windows;
+        std::vector<Key> keys;
+        bool no_key;
+    };
+    for (const auto& [windows, keys, no_key] : {
+             Case{0, {}, true},
+             Case{1, {plain_key('S'), key_enter}, false},
+         }) {
+        std::string path = "?";
+        auto run = test::run_scripted(keys, [&, w = windows] {
+            screen::limit_window_memory(w);
+            path = flow::pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", nullptr);
+        });
+        EXPECT_EQ(screen::kit_error, screen::kit_out_of_memory) << windows;
+        EXPECT_EQ(path, "");
+        EXPECT_EQ(flow::pick_read_no_key, no_key) << windows;
+        EXPECT_EQ(working(), temp.path);
+        EXPECT_EQ(screen::open_window_count(), 0);
+        screen::limit_window_memory(-1);
+    }
+}
+
+TEST(PickFileStates, TheStartingDirectoryRemovedWhileOpen) {
+    test::TempDirectory temp;
+    doomed = temp.path + "/start";
+    const auto start_in_doomed = [] {
+        return mkdir(doomed.c_str(), 0700) == 0 && host::change_directory(doomed);
+    };
+    // Esc in it, or Esc after walking up to its parent: either way it cannot be gone back to.
+    for (const std::vector<Key>& keys : {std::vector<Key>{key_esc}, {key_enter, key_esc}}) {
+        ASSERT_TRUE(start_in_doomed());
+        const Picked picked = pick(keys, remove_doomed);
+        EXPECT_EQ(picked.run.key_frames().size(), keys.size());
+        EXPECT_EQ(picked.state, flow::kit_start_directory_gone);
+        EXPECT_EQ(picked.path, "");
+        EXPECT_EQ(screen::open_window_count(), 0);
+        EXPECT_FALSE(flow::pick_read_no_key);
+    }
+    // Started in a directory that is already gone: no window, no key.
+    ASSERT_TRUE(start_in_doomed());
+    remove_doomed();
+    const Picked again = pick({});
+    EXPECT_EQ(again.state, flow::kit_start_directory_gone);
+    EXPECT_TRUE(again.run.key_frames().empty());
+    EXPECT_TRUE(flow::pick_read_no_key);
+}
+
+}  // namespace

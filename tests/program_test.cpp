@@ -1,0 +1,211 @@
+#include "flow/program.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+
+#include "flow/pick_file.h"
+#include "screen/kit.h"
+#include "support/directories.h"
+#include "support/picker_screen.h"
+#include "support/scripted_run.h"
+
+namespace {
+
+using host::key_enter;
+using host::key_esc;
+using host::key_right;
+using host::plain_key;
+
+std::string working() {
+    return host::working_directory().value_or("(none)");
+}
+
+// The closing prompt's cells on row 24, all on black.
+struct CellRun {
+    int first, count;
+    const char* text;
+    std::uint8_t attribute;
+};
+constexpr std::array<CellRun, 7> closing_prompt = {{
+    {26, 1, "─", 0x08},
+    {27, 1, "─", 0x07},
+    {28, 2, "─ ", 0x0F},
+    {30, 22, "Hit a key to continue ", 0x0E},
+    {52, 1, "─", 0x0F},
+    {53, 1, "─", 0x07},
+    {54, 1, "─", 0x08},
+}};
+
+void expect_closing_prompt(const host::TextScreen& shown) {
+    for (const auto& [first, count, text, attribute] : closing_prompt) {
+        EXPECT_EQ(test::row_text(shown, 24, first, count), text) << first;
+        EXPECT_EQ(test::row_attribute(shown, 24, first, count), attribute) << first;
+    }
+    EXPECT_EQ(test::row_text(shown, 24, 0, 26), std::string(26, ' '));
+    EXPECT_EQ(test::row_attribute(shown, 24, 0, 26), 0x07);
+    EXPECT_EQ(test::row_text(shown, 24, 55, 25), std::string(25, ' '));
+    EXPECT_EQ(test::row_attribute(shown, 24, 55, 25), 0x07);
+}
+
+const std::string finished = "Finished with editing characters.";
+
+void expect_finished(const host::TextScreen& shown, bool is_there) {
+    const std::string cells = test::row_text(shown, 18, 23, 33);
+    if (is_there) {
+        EXPECT_EQ(cells, finished);
+        EXPECT_EQ(test::row_attribute(shown, 18, 23, 33), 0x0F);
+    } else {
+        EXPECT_EQ(cells, std::string(33, ' '));
+    }
+}
+
+// Nothing of a window is left in rows 8 to 12.
+void expect_no_window(const host::TextScreen& shown) {
+    for (int row = 8; row <= 12; ++row) {
+        EXPECT_EQ(test::row_text(shown, row, 0, 40), std::string(40, ' ')) << row;
+    }
+}
+
+void expect_plain_screen_at_the_end() {
+    for (const host::Cell& cell : host::text_screen.cells) {
+        ASSERT_EQ(cell, (host::Cell{' ', 0x07}));
+    }
+    EXPECT_TRUE(host::text_screen.cursor.visible);
+    EXPECT_EQ(host::text_screen.cursor.row, 0);
+    EXPECT_EQ(host::text_screen.cursor.column, 0);
+}
+
+TEST(ProgramRun, EscInThePickerEndsWithFinishedAndThePrompt) {
+    test::TempDirectory temp;
+    temp.make_file("ONE.SAV");
+    const auto run = test::run_scripted({key_esc, plain_key('x')}, flow::main);
+    EXPECT_FALSE(run.ran_out_of_keys);
+    const auto frames = run.key_frames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(test::picker_names(frames[0].screen), (std::vector<std::string>{"../", "ONE.SAV"}));
+    expect_no_window(frames[1].screen);
+    expect_finished(frames[1].screen, true);
+    expect_closing_prompt(frames[1].screen);
+    expect_plain_screen_at_the_end();
+}
+
+TEST(ProgramRun, EscAfterWalkingInLeavesTheStartingDirectoryCurrent) {
+    test::TempDirectory temp;
+    temp.make_directory("GAMES/DEEP");
+    const auto run = test::run_scripted(
+        {plain_key('G'), key_enter, plain_key('D'), key_enter, key_esc, plain_key('x')},
+        flow::main);
+    const auto frames = run.key_frames();
+    ASSERT_EQ(frames.size(), 6u);
+    EXPECT_EQ(working(), temp.path);
+    expect_finished(frames[5].screen, true);
+    expect_closing_prompt(frames[5].screen);
+}
+
+TEST(ProgramRun, AfterTheRosterThePickerStartsAfresh) {
+    test::TempDirectory temp;
+    temp.make_directory("GAMES");
+    temp.make_file("GAMES/party.sav");
+    temp.make_file("TOP.SAV");
+    const auto run = test::run_scripted(
+        {plain_key('G'), key_enter, key_right, key_enter, key_esc, plain_key('x')}, flow::main);
+    const auto frames = run.key_frames();
+    ASSERT_EQ(frames.size(), 6u);
+    // The roster came and went; the next pick lists the start, bar on its first entry.
+    EXPECT_EQ(test::picker_names(frames[4].screen),
+              (std::vector<std::string>{"../", "GAMES/", "TOP.SAV"}));
+    EXPECT_EQ(test::picker_bar(frames[4].screen), "../");
+    EXPECT_EQ(working(), temp.path);
+    expect_finished(frames[5].screen, true);
+}
+
+TEST(ProgramRun, AFailedChangeShowsThePickerAgain) {
+    test::TempDirectory temp;
+    temp.make_directory("locked");
+    test::FakeDirectories fake;
+    fake.unenterable.insert("locked");
+    const auto run =
+        test::run_scripted({plain_key('l'), key_enter, key_esc, plain_key('x')}, flow::main);
+    const auto frames = run.key_frames();
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(test::picker_bar(frames[1].screen), "locked/");
+    EXPECT_EQ(test::picker_bar(frames[2].screen), "../");
+    expect_finished(frames[3].screen, true);
+}
+
+TEST(ProgramRun, NothingToListShowsNotFoundThenThePromptAlone) {
+    test::FakeDirectories fake;
+    fake.pretended_working = "/";
+    fake.listings["/"] = {};
+    const auto run = test::run_scripted({plain_key('x'), plain_key('y')}, flow::main);
+    EXPECT_FALSE(run.ran_out_of_keys);
+    const auto frames = run.key_frames();
+    ASSERT_EQ(frames.size(), 2u);
+    const host::TextScreen& found = frames[0].screen;
+    EXPECT_EQ(test::row_text(found, 8, 3, 32), "┌──────────────────────────────┐");
+    EXPECT_EQ(test::row_text(found, 10, 3, 32), "└──────────────────────────────┘");
+    EXPECT_EQ(test::row_attribute(found, 8, 3, 32), 0x71);
+    EXPECT_EQ(test::row_text(found, 9, 3, 32), "│ File not found: *.SAV        │");
+    EXPECT_EQ(test::row_attribute(found, 9, 5, 21), 0x7F);
+    EXPECT_EQ(test::row_attribute(found, 9, 26, 8), 0x71);
+    EXPECT_EQ(found.at(9, 4).attribute, 0x71);
+    expect_no_window(frames[1].screen);
+    expect_finished(frames[1].screen, false);
+    expect_closing_prompt(frames[1].screen);
+    expect_plain_screen_at_the_end();
+}
+
+TEST(ProgramRun, AStartingDirectoryThatIsGoneEndsTheRunWithAMessage) {
+    test::TempDirectory temp;
+    const std::string gone = temp.path + "/gone";
+    ASSERT_EQ(mkdir(gone.c_str(), 0700), 0);
+    ASSERT_TRUE(host::change_directory(gone));
+    ASSERT_EQ(rmdir(gone.c_str()), 0);
+    const auto run = test::run_scripted({plain_key('x'), plain_key('y')}, flow::main);
+    EXPECT_FALSE(run.ran_out_of_keys);
+    const auto frames = run.key_frames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(test::row_text(frames[0].screen, 9, 5, 30), "The folder this run started in");
+    EXPECT_EQ(test::row_text(frames[0].screen, 10, 5, 29), "was removed or renamed, so no");
+    EXPECT_EQ(test::row_attribute(frames[0].screen, 9, 5, 30), 0x7F);
+    expect_no_window(frames[1].screen);
+    expect_finished(frames[1].screen, false);
+    expect_closing_prompt(frames[1].screen);
+}
+
+TEST(ProgramRun, APickerThatFailsAtOnceEndsTheRunInsteadOfLooping) {
+    test::TempDirectory temp;
+    {
+        // The starting directory cannot be read: told so, then the prompt.
+        test::FakeDirectories fake;
+        fake.unreadable.insert(temp.path);
+        const auto run = test::run_scripted({plain_key('x'), plain_key('y')}, flow::main);
+        EXPECT_FALSE(run.ran_out_of_keys);
+        const auto frames = run.key_frames();
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_EQ(test::row_text(frames[0].screen, 10, 5, 26), "cannot be read, so no file");
+        expect_finished(frames[1].screen, false);
+        expect_closing_prompt(frames[1].screen);
+    }
+    {
+        // Memory stays short for any window: not even the message can be shown.
+        test::FakeDirectories fake;
+        fake.listings_allowed = 5;
+        const auto run = test::run_scripted({plain_key('y')}, [] {
+            screen::limit_window_memory(0);
+            flow::main();
+        });
+        screen::limit_window_memory(-1);
+        EXPECT_FALSE(run.ran_out_of_keys);
+        const auto frames = run.key_frames();
+        ASSERT_EQ(frames.size(), 1u);
+        expect_finished(frames[0].screen, false);
+        expect_closing_prompt(frames[0].screen);
+    }
+}
+
+}  // namespace

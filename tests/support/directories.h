@@ -1,0 +1,57 @@
+// Directories for tests: a temporary directory to work in, and a stand-in for the file system
+// that fails where a test asks it to.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "host/directory.h"
+
+namespace test {
+
+// A fresh directory under the temporary directory, made the working directory for the
+// object's life; removed with all it holds afterwards.
+struct TempDirectory {
+    TempDirectory();
+    ~TempDirectory();
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+
+    std::string path;      // as getcwd reports it inside
+    std::string previous;  // the working directory before
+
+    // Relative names are taken inside `path`.
+    void make_file(const std::string& name, const std::string& bytes = "") const;
+    void make_directory(const std::string& name) const;
+};
+
+using Listed = std::vector<std::pair<std::string, host::EntryKind>>;
+
+// The real file system but for what a test sets; installs itself for its own life.
+class FakeDirectories : public host::DirectoryService {
+  public:
+    FakeDirectories();
+    ~FakeDirectories() override;
+    FakeDirectories(const FakeDirectories&) = delete;
+    FakeDirectories& operator=(const FakeDirectories&) = delete;
+
+    std::optional<std::string> working_directory() override;
+    bool change_directory(const std::string& path) override;
+    bool list_directory(const std::string& path, const host::EntryVisitor& visit) override;
+
+    std::set<std::string> unreadable;              // listing these paths fails
+    std::set<std::string> unenterable;             // changing to these (as given) fails
+    std::map<std::string, Listed> listings;        // listed as given, in this order
+    std::optional<std::string> pretended_working;  // reported instead of the real one
+    std::vector<std::string> changes;              // every change asked for, in order
+    int listings_allowed = 1000;  // past these a run is stopped as if it ran out of keys
+
+  private:
+    host::PosixDirectoryService real_;
+};
+
+}  // namespace test
