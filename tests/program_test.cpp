@@ -63,10 +63,11 @@ void expect_finished(const host::TextScreen& shown, bool is_there) {
     }
 }
 
-// Nothing of a window is left in rows 8 to 12.
+// Nothing of a window is left in rows 8 to 12, left of the key-help box.
 void expect_no_window(const host::TextScreen& shown) {
     for (int row = 8; row <= 12; ++row) {
-        EXPECT_EQ(test::row_text(shown, row, 0, 40), std::string(40, ' ')) << row;
+        EXPECT_EQ(test::row_text(shown, row, 0, 37), std::string(37, ' ')) << row;
+        EXPECT_EQ(test::row_attribute(shown, row, 0, 37), 0x07) << row;
     }
 }
 
@@ -109,18 +110,21 @@ TEST(ProgramRun, EscAfterWalkingInLeavesTheStartingDirectoryCurrent) {
 TEST(ProgramRun, AfterTheRosterThePickerStartsAfresh) {
     test::TempDirectory temp;
     temp.make_directory("GAMES");
-    temp.make_file("GAMES/party.sav");
+    temp.make_file("GAMES/party.sav", std::string(2181, 'x'));
     temp.make_file("TOP.SAV");
     const auto run = test::run_scripted(
-        {plain_key('G'), key_enter, key_right, key_enter, key_esc, plain_key('x')}, flow::main);
+        {plain_key('G'), key_enter, key_right, key_enter, key_esc, key_esc, plain_key('x')},
+        flow::main);
+    EXPECT_FALSE(run.ran_out_of_keys);
     const auto frames = run.key_frames();
-    ASSERT_EQ(frames.size(), 6u);
+    ASSERT_EQ(frames.size(), 7u);
+    EXPECT_EQ(test::row_text(frames[4].screen, 13, 11, 13), " Esc to Quit ") << "the roster";
     // The roster came and went; the next pick lists the start, bar on its first entry.
-    EXPECT_EQ(test::picker_names(frames[4].screen),
+    EXPECT_EQ(test::picker_names(frames[5].screen),
               (std::vector<std::string>{"../", "GAMES/", "TOP.SAV"}));
-    EXPECT_EQ(test::picker_bar(frames[4].screen), "../");
+    EXPECT_EQ(test::picker_bar(frames[5].screen), "../");
     EXPECT_EQ(working(), temp.path);
-    expect_finished(frames[5].screen, true);
+    expect_finished(frames[6].screen, true);
 }
 
 TEST(ProgramRun, AFailedChangeShowsThePickerAgain) {
