@@ -69,8 +69,16 @@ std::string colour_parameters(int pc_colour, int layer, ColourMode mode) {
         case ColourMode::truecolor:
             return prefix + "2;" + std::to_string(rgb.r) + ";" + std::to_string(rgb.g) + ";" +
                    std::to_string(rgb.b);
-        case ColourMode::palette256:
-            return prefix + "5;" + std::to_string(palette256_index(pc_colour));
+        case ColourMode::palette256: {
+            static const std::array<int, 16> nearest = [] {
+                std::array<int, 16> table{};
+                for (int colour = 0; colour < 16; ++colour) {
+                    table[static_cast<std::size_t>(colour)] = palette256_index(colour);
+                }
+                return table;
+            }();
+            return prefix + "5;" + std::to_string(nearest[static_cast<std::size_t>(pc_colour)]);
+        }
         case ColourMode::ansi16:
         case ColourMode::monochrome: {
             const int ansi = ansi_of_pc[static_cast<std::size_t>(pc_colour & 7)];

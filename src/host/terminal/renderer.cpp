@@ -44,6 +44,7 @@ class FrameWriter {
     }
 
     bool looks_same(Cell a, Cell b) const {
+        if (a == b) return true;
         return glyph(a.character) == glyph(b.character) &&
                sgr_change(a.attribute, b.attribute, settings_.colours).empty();
     }
