@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "support/pty_pair.h"
 
@@ -65,6 +69,44 @@ TEST(Tty, WindowSize) {
     pty.resize(20, 60);
     EXPECT_EQ(host::tty_size(), (host::TerminalSize{20, 60}));
     host::tty_restore();
+}
+
+// Leaving without tty_restore(): at exit, on abort, on a crash.
+TEST(Tty, GivenBackOnEveryWayOut) {
+    test::PtyPair pty;
+    termios before{};
+    ASSERT_EQ(::tcgetattr(pty.terminal(), &before), 0);
+    struct Case {
+        const char* how;
+        void (*leave)();
+        int signal_number;  // 0: exits with 3
+    };
+    for (const auto& [how, leave, signal_number] : {
+             Case{"exit", [] { std::exit(3); }, 0},
+             Case{"abort", [] { std::abort(); }, SIGABRT},
+             Case{"crash", [] { ::raise(SIGSEGV); }, SIGSEGV},
+         }) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit no_core{0, 0};
+            ::setrlimit(RLIMIT_CORE, &no_core);
+            if (!host::tty_start(pty.terminal(), pty.terminal())) ::_exit(1);
+            leave();
+            ::_exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (signal_number == 0) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << how;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << how;
+        }
+        EXPECT_TRUE(pty.output().ends_with(host::tty_leave_bytes)) << how;
+        termios after{};
+        ASSERT_EQ(::tcgetattr(pty.terminal(), &after), 0);
+        EXPECT_EQ(after.c_lflag, before.c_lflag) << how;
+    }
 }
 
 }  // namespace
