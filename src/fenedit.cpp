@@ -1,10 +1,14 @@
 // The process entry: arguments, the terminal checks, then the program on the terminal.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "flow/program.h"
+#include "host/backend.h"
+#include "host/terminal/terminal_backend.h"
+#include "host/terminal/tty.h"
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
@@ -27,6 +31,15 @@ int main(int argc, char** argv) {
         std::fputs("fenedit: standard input and output must be a terminal\n", stderr);
         return 2;
     }
-    std::fputs("fenedit: the terminal is not supported yet\n", stderr);
-    return 1;
+    const host::TerminalOptions options = host::terminal_options_from_environment();
+    if (!host::tty_start(STDIN_FILENO, STDOUT_FILENO)) {
+        std::fprintf(stderr, "fenedit: cannot set up the terminal: %s\n", std::strerror(errno));
+        return 2;
+    }
+    host::TerminalBackend backend(STDIN_FILENO, options);
+    host::use_backend(&backend);
+    flow::main();
+    host::use_backend(nullptr);
+    host::tty_restore();
+    return 0;
 }

@@ -1,0 +1,55 @@
+// What a frame costs on the wire: the bytes the renderer sends between two screens, and the
+// least any renderer could send for the same change, to hold them side by side.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "host/cp437.h"
+#include "host/terminal/colour_map.h"
+#include "host/terminal/renderer.h"
+#include "host/text_screen.h"
+
+namespace bench {
+
+inline std::size_t frame_bytes(const host::TextScreen& before, const host::TextScreen& after,
+                               const host::RenderSettings& settings = {}) {
+    return host::render_frame(&before, after, settings).size();
+}
+
+// Each run of changed cells: one absolute move, a colour change where the colour changes
+// (a full one for the frame's first), and the characters. The cursor is not counted.
+inline std::size_t minimum_bytes(const host::TextScreen& before, const host::TextScreen& after,
+                                 const host::RenderSettings& settings = {}) {
+    std::size_t bytes = 0;
+    std::optional<std::uint8_t> colour;
+    for (int row = 0; row < host::screen_rows; ++row) {
+        bool in_run = false;
+        for (int column = 0; column < host::screen_columns; ++column) {
+            const host::Cell cell = after.at(row, column);
+            if (cell == before.at(row, column)) {
+                in_run = false;
+                continue;
+            }
+            if (!in_run) {
+                bytes +=
+                    ("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H")
+                        .size();
+            }
+            in_run = true;
+            if (!colour) {
+                bytes += host::sgr_for(cell.attribute, settings.colours).size();
+            } else {
+                bytes += host::sgr_change(*colour, cell.attribute, settings.colours).size();
+            }
+            colour = cell.attribute;
+            std::string glyph;
+            host::append_utf8(glyph, host::cp437_to_unicode[cell.character]);
+            bytes += settings.utf8 ? glyph.size() : 1;
+        }
+    }
+    return bytes;
+}
+
+}  // namespace bench

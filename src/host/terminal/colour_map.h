@@ -1,0 +1,24 @@
+// PC attributes as the terminal's colours (SGR sequences), in the best mode the terminal has.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace host {
+
+enum class ColourMode { truecolor, palette256, ansi16, monochrome };
+
+// The mode from the environment: FENEDIT_COLORS overrides, then NO_COLOR, COLORTERM, TERM.
+ColourMode colour_mode_from(const char* fenedit_colors, const char* no_color, const char* colorterm,
+                            const char* term);
+
+// The 256-colour entry (16-255) nearest a PC colour 0-15.
+int palette256_index(int pc_colour);
+
+// An SGR sequence that sets everything about `attribute`, whatever the terminal showed before.
+std::string sgr_for(std::uint8_t attribute, ColourMode mode);
+
+// The shortest SGR sequence that takes a terminal drawing in `from` to drawing in `to`.
+std::string sgr_change(std::uint8_t from, std::uint8_t to, ColourMode mode);
+
+}  // namespace host

@@ -1,0 +1,164 @@
+// The backend for a user's run, on the terminal.
+#include "host/terminal/terminal_backend.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <string_view>
+
+#include "host/terminal/tty.h"
+
+namespace host {
+namespace {
+
+std::int64_t monotonic_ns() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return out;
+}
+
+[[noreturn]] void end_by_signal(int signal_number) {
+    tty_restore();
+    std::exit(128 + signal_number);
+}
+
+}  // namespace
+
+TerminalOptions terminal_options(const char* fenedit_colors, const char* no_color,
+                                 const char* colorterm, const char* term, const char* escdelay,
+                                 const char* codeset) {
+    TerminalOptions options;
+    options.render.colours = colour_mode_from(fenedit_colors, no_color, colorterm, term);
+    options.escape_delay_ms = escape_delay_from(escdelay);
+    // UTF-8 also in the C locale (whose codeset is plain ASCII); look-alikes only elsewhere.
+    const std::string name = lower(codeset ? codeset : "");
+    const bool utf8 = name.empty() || name == "utf-8" || name == "utf8" ||
+                      name == "ansi_x3.4-1968" || name == "us-ascii" || name == "ascii";
+    options.render.utf8 = utf8;
+    options.latin1_input = name == "iso-8859-1" || name == "iso8859-1" || name == "latin1";
+    return options;
+}
+
+TerminalOptions terminal_options_from_environment() {
+    std::setlocale(LC_CTYPE, "");
+    return terminal_options(std::getenv("FENEDIT_COLORS"), std::getenv("NO_COLOR"),
+                            std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("ESCDELAY"),
+                            ::nl_langinfo(CODESET));
+}
+
+TerminalBackend::TerminalBackend(int in_fd, const TerminalOptions& options)
+    : in_fd_(in_fd),
+      options_(options),
+      decoder_(options.escape_delay_ms, options.latin1_input),
+      size_(tty_size()),
+      start_ns_(monotonic_ns()) {}
+
+std::int64_t TerminalBackend::now_ms() {
+    return (monotonic_ns() - start_ns_) / 1'000'000;
+}
+
+std::uint8_t TerminalBackend::read_code() {
+    while (codes_.empty()) wait_for_input();
+    const std::uint8_t code = codes_.front();
+    codes_.pop_front();
+    return code;
+}
+
+void TerminalBackend::wait_for_input() {
+    int timeout = -1;
+    if (const auto deadline = decoder_.deadline()) {
+        timeout = static_cast<int>(std::clamp<std::int64_t>(*deadline + 1 - now_ms(), 0, 60'000));
+    }
+    std::array<pollfd, 2> fds = {{{in_fd_, POLLIN, 0}, {tty_signal_fd(), POLLIN, 0}}};
+    const int ready = ::poll(fds.data(), fds.size(), timeout);
+    if (ready < 0) return;  // interrupted: the signal's byte is in the pipe
+    if (fds[1].revents != 0) handle_signals();
+    std::vector<std::uint8_t> decoded;
+    if (ready == 0) decoder_.expire(now_ms(), decoded);
+    if (fds[0].revents != 0) {
+        std::array<std::uint8_t, 256> bytes{};
+        const ssize_t count = ::read(in_fd_, bytes.data(), bytes.size());
+        if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) {
+            end_by_signal(SIGHUP);  // the terminal went away
+        }
+        const std::int64_t now = now_ms();
+        for (ssize_t i = 0; i < count; ++i) {
+            decoder_.feed(bytes[static_cast<std::size_t>(i)], now, decoded);
+        }
+    }
+    // Keys pressed on a terminal too small to show the screen go nowhere.
+    if (!showing_too_small_) codes_.insert(codes_.end(), decoded.begin(), decoded.end());
+}
+
+void TerminalBackend::sleep_until(std::int64_t ms) {
+    for (std::int64_t now = now_ms(); now < ms; now = now_ms()) {
+        pollfd signals{tty_signal_fd(), POLLIN, 0};
+        const auto timeout = static_cast<int>(std::min<std::int64_t>(ms - now, 60'000));
+        if (::poll(&signals, 1, timeout) > 0) handle_signals();
+    }
+}
+
+void TerminalBackend::present(const TextScreen& screen) {
+    wanted_ = screen;
+    have_wanted_ = true;
+    show();
+}
+
+void TerminalBackend::handle_signals() {
+    for (const int signal_number : tty_take_signals()) {
+        switch (signal_number) {
+            case SIGTSTP:
+                tty_suspend();
+                break;
+            case SIGCONT:
+                tty_resume();
+                size_ = tty_size();
+                have_sent_ = false;
+                showing_too_small_ = false;
+                show();
+                break;
+            case SIGWINCH:
+                size_ = tty_size();
+                have_sent_ = false;
+                showing_too_small_ = false;
+                show();
+                break;
+            default:
+                end_by_signal(signal_number);
+        }
+    }
+}
+
+void TerminalBackend::show() {
+    if (!have_wanted_) return;
+    if (!holds_screen(size_)) {
+        if (!showing_too_small_) tty_write(render_too_small(size_, options_.render));
+        showing_too_small_ = true;
+        have_sent_ = false;
+        return;
+    }
+    showing_too_small_ = false;
+    const std::string frame = render_frame(have_sent_ ? &sent_ : nullptr, wanted_, options_.render);
+    if (!frame.empty()) tty_write(frame);
+    sent_ = wanted_;
+    have_sent_ = true;
+}
+
+}  // namespace host

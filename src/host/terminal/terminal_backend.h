@@ -1,0 +1,60 @@
+// The backend for a user's run: keys from the terminal, the monotonic clock, and the screen
+// drawn on the terminal, frame by frame, with one write() each.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "host/backend.h"
+#include "host/terminal/key_decoder.h"
+#include "host/terminal/renderer.h"
+
+namespace host {
+
+struct TerminalOptions {
+    RenderSettings render;
+    int escape_delay_ms = default_escape_delay_ms;
+    bool latin1_input = false;
+};
+
+// The options the environment asks for: colours, the locale's character set, ESCDELAY.
+// `codeset` is the locale's, as nl_langinfo(CODESET) names it.
+TerminalOptions terminal_options(const char* fenedit_colors, const char* no_color,
+                                 const char* colorterm, const char* term, const char* escdelay,
+                                 const char* codeset);
+
+// The same from the process's environment and locale.
+TerminalOptions terminal_options_from_environment();
+
+// Needs tty_start() first. The signals that end the program restore the terminal and exit
+// with 128 + the signal's number from inside the wait that sees them.
+class TerminalBackend : public Backend {
+  public:
+    TerminalBackend(int in_fd, const TerminalOptions& options);
+
+    std::uint8_t read_code() override;
+    std::int64_t now_ms() override;
+    void sleep_until(std::int64_t ms) override;
+    void present(const TextScreen& screen) override;
+
+  private:
+    // Waits for key bytes or a signal, until the key decoder's deadline if it has one.
+    void wait_for_input();
+    void handle_signals();
+    void show();
+
+    int in_fd_;
+    TerminalOptions options_;
+    KeyDecoder decoder_;
+    std::deque<std::uint8_t> codes_;
+    TerminalSize size_;
+    TextScreen wanted_{};
+    TextScreen sent_{};
+    bool have_wanted_ = false;
+    bool have_sent_ = false;  // false: the next frame draws every cell
+    bool showing_too_small_ = false;
+    std::int64_t start_ns_;
+};
+
+}  // namespace host

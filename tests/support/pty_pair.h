@@ -1,0 +1,32 @@
+// A pseudo-terminal for tests of the terminal host: the program's side is a real terminal, and
+// everything written to it is collected on the other side by a reader thread.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace test {
+
+class PtyPair {
+  public:
+    PtyPair(int rows = 25, int columns = 80);
+    ~PtyPair();
+
+    int terminal() const { return slave_; }  // the program's side
+    void type(const std::string& bytes);     // as if typed on the keyboard
+    void resize(int rows, int columns);
+    // What the program wrote since the last call, once nothing more came for a moment.
+    std::string output();
+    // Bytes typed but not yet read by the program.
+    int unread_input() const;
+
+  private:
+    int master_ = -1, slave_ = -1;
+    std::mutex mutex_;
+    std::string collected_;
+    bool stop_ = false;
+    std::thread reader_;
+};
+
+}  // namespace test

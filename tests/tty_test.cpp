@@ -1,0 +1,112 @@
+// The tty: the terminal's modes and screen while the program runs, given back as they were.
+#include "host/terminal/tty.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "support/pty_pair.h"
+
+namespace {
+
+TEST(Tty, RefusesWhatIsNoTerminal) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    EXPECT_FALSE(host::tty_start(fds[0], fds[1]));
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+TEST(Tty, RawWhileRunningAndGivenBackAsItWas) {
+    test::PtyPair pty;
+    termios before{};
+    ASSERT_EQ(::tcgetattr(pty.terminal(), &before), 0);
+    ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
+
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(pty.terminal(), &raw), 0);
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
+    EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+    EXPECT_EQ(raw.c_cc[VMIN], 1);
+    // alternate screen, autowrap off, cursor hidden
+    EXPECT_EQ(pty.output(), "\x1b[?1049h\x1b[?7l\x1b[?25l");
+
+    host::tty_restore();
+    // each step undone, in reverse order
+    EXPECT_EQ(pty.output(), "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l");
+    termios after{};
+    ASSERT_EQ(::tcgetattr(pty.terminal(), &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+
+    host::tty_restore();  // a second time changes nothing
+    EXPECT_EQ(pty.output(), "");
+}
+
+TEST(Tty, SignalsArriveThroughThePipe) {
+    test::PtyPair pty;
+    ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
+    host::tty_take_signals();
+    ::raise(SIGWINCH);
+    ::raise(SIGCONT);
+    EXPECT_EQ(host::tty_take_signals(), (std::vector<int>{SIGWINCH, SIGCONT}));
+    EXPECT_EQ(host::tty_take_signals(), std::vector<int>{});
+    host::tty_restore();
+}
+
+TEST(Tty, WindowSize) {
+    test::PtyPair pty(30, 100);
+    ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
+    EXPECT_EQ(host::tty_size(), (host::TerminalSize{30, 100}));
+    pty.resize(20, 60);
+    EXPECT_EQ(host::tty_size(), (host::TerminalSize{20, 60}));
+    host::tty_restore();
+}
+
+// Leaving without tty_restore(): at exit, on abort, on a crash.
+TEST(Tty, GivenBackOnEveryWayOut) {
+    test::PtyPair pty;
+    termios before{};
+    ASSERT_EQ(::tcgetattr(pty.terminal(), &before), 0);
+    struct Case {
+        const char* how;
+        void (*leave)();
+        int signal_number;  // 0: exits with 3
+    };
+    for (const auto& [how, leave, signal_number] : {
+             Case{"exit", [] { std::exit(3); }, 0},
+             Case{"abort", [] { std::abort(); }, SIGABRT},
+             Case{"crash", [] { ::raise(SIGSEGV); }, SIGSEGV},
+         }) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const rlimit no_core{0, 0};
+            ::setrlimit(RLIMIT_CORE, &no_core);
+            if (!host::tty_start(pty.terminal(), pty.terminal())) ::_exit(1);
+            leave();
+            ::_exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (signal_number == 0) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3) << how;
+        } else {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << how;
+        }
+        EXPECT_TRUE(pty.output().ends_with(host::tty_leave_bytes)) << how;
+        termios after{};
+        ASSERT_EQ(::tcgetattr(pty.terminal(), &after), 0);
+        EXPECT_EQ(after.c_lflag, before.c_lflag) << how;
+    }
+}
+
+}  // namespace
