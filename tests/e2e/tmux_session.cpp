@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -66,7 +67,11 @@ TmuxSession::TmuxSession(const SessionOptions& options)
     if (!tmux_available()) throw std::runtime_error(tmux_missing_message);
     if (options.command.empty()) throw std::invalid_argument("TmuxSession: no command");
 
-    std::vector<std::string> command = {"env"};
+    // tmux 3.3 now and then marks a pane dead without ever giving its exit status, so a
+    // shell around the command writes the status to a file instead.
+    std::vector<std::string> command = {"sh", "-c",
+                                        "\"$@\"; echo $? > \"$0.tmp\" && mv \"$0.tmp\" \"$0\"",
+                                        status_file().string(), "env"};
     for (const auto& name : default_unset_env) command.insert(command.end(), {"-u", name});
     for (const auto& name : options.unset_env) command.insert(command.end(), {"-u", name});
     command.push_back("--");
@@ -172,7 +177,6 @@ std::string TmuxSession::pane_format(const std::string& format) {
     return trim_newline(tmux({"display-message", "-p", "-t", session_name, format}));
 }
 
-// tmux may call a pane dead when its terminal closes, a moment before it has the status.
 bool TmuxSession::has_exited() {
     return exit_status().has_value();
 }
@@ -187,19 +191,23 @@ bool TmuxSession::wait_for_exit(std::chrono::milliseconds timeout) {
 }
 
 std::optional<int> TmuxSession::exit_status() {
-    const std::string state = pane_format("#{pane_dead};#{pane_dead_status};#{pane_dead_signal}");
-    const std::size_t first = state.find(';');
-    const std::size_t second = state.find(';', first + 1);
-    if (state.substr(0, first) != "1") return std::nullopt;
-    const std::string status = state.substr(first + 1, second - first - 1);
-    const std::string signal = state.substr(second + 1);
-    if (!signal.empty()) return 128 + std::stoi(signal);
-    if (!status.empty()) return std::stoi(status);
-    return std::nullopt;
+    std::ifstream file(status_file());
+    int status = 0;
+    if (!(file >> status)) return std::nullopt;
+    return status;
 }
 
+// The wrapping shell's one child is the command itself.
 int TmuxSession::pid() {
-    return std::stoi(pane_format("#{pane_pid}"));
+    const std::string shell = pane_format("#{pane_pid}");
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    int child = 0;
+    if (children >> child) return child;
+    return std::stoi(shell);
+}
+
+std::filesystem::path TmuxSession::status_file() const {
+    return status_dir_.path() / "exit-status";
 }
 
 void TmuxSession::resize(int columns, int rows) {

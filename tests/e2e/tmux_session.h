@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "e2e/process.h"
 #include "e2e/terminal_screen.h"
 
 namespace e2e {
@@ -80,9 +81,11 @@ class TmuxSession {
 
   private:
     std::string pane_format(const std::string& format);
+    std::filesystem::path status_file() const;
 
     std::string socket_name_;
     std::filesystem::path socket_path_;
+    TempDir status_dir_;  // where the wrapper leaves the command's exit status
     int columns_;
     int rows_;
     TerminalScreen last_screen_;
