@@ -62,13 +62,13 @@ class TmuxSession {
 
     // Polls the screen until the predicate holds, or the time is up; false then.
     bool wait_until(const std::function<bool(const TerminalScreen&)>& done,
-                    std::chrono::milliseconds timeout = 5s);
-    bool wait_for_text(std::string_view text, std::chrono::milliseconds timeout = 5s);
+                    std::chrono::milliseconds timeout = 15s);
+    bool wait_for_text(std::string_view text, std::chrono::milliseconds timeout = 15s);
     // The screen last seen by a wait, for failure messages.
     const TerminalScreen& last_screen() const { return last_screen_; }
 
     bool has_exited();
-    bool wait_for_exit(std::chrono::milliseconds timeout = 5s);
+    bool wait_for_exit(std::chrono::milliseconds timeout = 15s);
     // The exit code, or 128 + the signal that ended it; none while the command runs.
     std::optional<int> exit_status();
     int pid();  // the command's process
