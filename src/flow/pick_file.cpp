@@ -167,7 +167,7 @@ void draw(const Listing& l) {
         screen::print_at(screen_row, l.left + 1, l.window_attribute, blank);
         for (int j = 0; j < l.per_row; ++j) {
             const int i = (l.view + r) * l.per_row + j;
-            if (i >= count(l)) return;
+            if (i >= count(l)) break;
             std::string text = l.entries[static_cast<std::size_t>(i)].shown;
             text.resize(static_cast<std::size_t>(l.entry_width), ' ');
             screen::print_at(screen_row, entry_column(l, j),
