@@ -18,8 +18,10 @@ inline std::size_t frame_bytes(const host::TextScreen& before, const host::TextS
     return host::render_frame(&before, after, settings).size();
 }
 
-// Each run of changed cells: one absolute move, a colour change where the colour changes
-// (a full one for the frame's first), and the characters. The cursor is not counted.
+// The least a renderer that sends only the changed cells could send: for each run of them one
+// absolute move, a colour change where the colour changes (a full one for the frame's first),
+// and the characters. The cursor is not counted. Rewriting a few unchanged cells can cost less
+// than a move, so a renderer that bridges short gaps may come in under this.
 inline std::size_t minimum_bytes(const host::TextScreen& before, const host::TextScreen& after,
                                  const host::RenderSettings& settings = {}) {
     std::size_t bytes = 0;

@@ -1,62 +1,79 @@
-// Bytes and time per frame for the changes the screens make most: a bar moving one line in a
-// list, and a three-digit value redrawn under the bar.
+// Bytes and time per frame for the changes the screens make most, taken from real runs: the
+// picker's bar moving one entry, the sheet's bar moving one row, a value changing under the
+// sheet's bar; and the first frame, which draws every cell.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <vector>
+
 #include "frame_bytes.h"
+#include "real_screens.h"
 
 namespace {
 
 using host::ColourMode;
 using host::TextScreen;
 
-// A list window with its bar, much like the picker over the title screen.
-TextScreen picker_screen(int bar_row) {
-    TextScreen screen;
-    for (host::Cell& cell : screen.cells) cell = {0xB0, 0x1F};
-    for (int row = 8; row <= 20; ++row) {
-        for (int column = 4; column <= 16; ++column) screen.at(row, column) = {' ', 0x71};
+struct Change {
+    TextScreen before, after;
+};
+
+struct RealScreens {
+    TextScreen first;
+    Change picker_bar, sheet_bar, sheet_value;
+};
+
+// The frames before and after a key, which must have changed something.
+Change change(const std::vector<host::Frame>& frames, std::size_t before) {
+    if (frames.size() <= before + 1 || frames[before].screen == frames[before + 1].screen) {
+        std::abort();
     }
-    for (int row = 9; row <= 19; ++row) {
-        const char* name = "GAME0.SAV";
-        for (int k = 0; k < 9; ++k) {
-            screen.at(row, 6 + k) = {static_cast<std::uint8_t>(name[k]),
-                                     static_cast<std::uint8_t>(row == bar_row ? 0x5E : 0x70)};
-        }
-        screen.at(row, 10).character = static_cast<std::uint8_t>('0' + row - 9);
-    }
-    screen.cursor.visible = false;
-    return screen;
+    return {frames[before].screen, frames[before + 1].screen};
 }
 
-TextScreen sheet_value(const char* digits) {
-    TextScreen screen = picker_screen(12);
-    for (int k = 0; k < 3; ++k) {
-        screen.at(10, 23 + k) = {static_cast<std::uint8_t>(digits[k]), 0x5E};
-    }
-    return screen;
+const RealScreens& real_screens() {
+    static const RealScreens screens = [] {
+        const bench::SaveDirectory directory;
+        const auto picker = bench::main_frames({host::key_right, host::key_esc, host::key_esc});
+        const auto sheet = bench::sheet_frames(
+            directory.save(0), {host::key_down, host::key_down, host::key_right, host::key_esc});
+        // Sheet frames: 0 the bar on Nickname, 1 on Real name, 2 on Age, 3 Age one higher.
+        return RealScreens{picker.front().screen, change(picker, 0), change(sheet, 0),
+                           change(sheet, 2)};
+    }();
+    return screens;
 }
 
-void report(benchmark::State& state, const TextScreen& before, const TextScreen& after,
-            ColourMode mode) {
-    const host::RenderSettings settings{mode, true};
+void report(benchmark::State& state, const Change& change) {
+    const host::RenderSettings settings{static_cast<ColourMode>(state.range(0)), true};
     for (auto _ : state) {
-        std::string frame = host::render_frame(&before, after, settings);
+        std::string frame = host::render_frame(&change.before, change.after, settings);
         benchmark::DoNotOptimize(frame);
     }
-    state.counters["bytes"] = static_cast<double>(bench::frame_bytes(before, after, settings));
-    state.counters["minimum"] = static_cast<double>(bench::minimum_bytes(before, after, settings));
+    const auto bytes =
+        static_cast<double>(bench::frame_bytes(change.before, change.after, settings));
+    const auto minimum =
+        static_cast<double>(bench::minimum_bytes(change.before, change.after, settings));
+    state.counters["bytes"] = bytes;
+    state.counters["minimum"] = minimum;
+    state.counters["ratio"] = bytes / minimum;
+    state.counters["within_2x"] = bytes <= 2 * minimum ? 1 : 0;
 }
 
-void BarMove(benchmark::State& state) {
-    report(state, picker_screen(12), picker_screen(13), static_cast<ColourMode>(state.range(0)));
+void PickerBarMove(benchmark::State& state) {
+    report(state, real_screens().picker_bar);
 }
 
-void ValueChange(benchmark::State& state) {
-    report(state, sheet_value("  5"), sheet_value("100"), static_cast<ColourMode>(state.range(0)));
+void SheetBarMove(benchmark::State& state) {
+    report(state, real_screens().sheet_bar);
 }
 
-void FullScreen(benchmark::State& state) {
-    const TextScreen screen = picker_screen(12);
+void SheetValueChange(benchmark::State& state) {
+    report(state, real_screens().sheet_value);
+}
+
+void FirstFrame(benchmark::State& state) {
+    const TextScreen& screen = real_screens().first;
     const host::RenderSettings settings{static_cast<ColourMode>(state.range(0)), true};
     for (auto _ : state) {
         std::string frame = host::render_frame(nullptr, screen, settings);
@@ -67,9 +84,10 @@ void FullScreen(benchmark::State& state) {
 }
 
 // 0 truecolor, 1 256 colours, 2 16 colours, 3 monochrome
-BENCHMARK(BarMove)->DenseRange(0, 3);
-BENCHMARK(ValueChange)->DenseRange(0, 3);
-BENCHMARK(FullScreen)->DenseRange(0, 3);
+BENCHMARK(PickerBarMove)->DenseRange(0, 3);
+BENCHMARK(SheetBarMove)->DenseRange(0, 3);
+BENCHMARK(SheetValueChange)->DenseRange(0, 3);
+BENCHMARK(FirstFrame)->DenseRange(0, 3);
 
 }  // namespace
 

@@ -1,0 +1,156 @@
+// Startup time to the first complete frame, and the peak resident size of whole runs of the real
+// binary on a pseudo-terminal, beside a bare curses program that draws one screen where one was
+// built (bench/curses_baseline.cpp, only when curses is installed).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "host/terminal/renderer.h"
+#include "host/terminal/terminal_backend.h"
+#include "pty_session.h"
+#include "real_screens.h"
+
+namespace {
+
+constexpr int startup_runs = 21;
+constexpr long peak_goal_kb = 3 * 1024;
+constexpr double startup_goal = 1.5;
+constexpr const char* baseline_marker = "one screen drawn";
+
+struct Run {
+    double startup_ms = -1;  // -1: the first frame never arrived
+    long peak_kb = -1;
+    int status = -1;
+};
+
+double ms_between(bench::Clock::time_point from, bench::Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// What fenedit draws first in `directory`: the title screen under the picker, every cell, in
+// the colours and character set start_on_pty gives the terminal.
+std::string first_frame(const bench::SaveDirectory&) {
+    const auto frames = bench::main_frames({host::key_esc, host::key_esc});
+    const host::TerminalOptions options =
+        host::terminal_options(nullptr, nullptr, nullptr, "xterm-256color", nullptr, "UTF-8");
+    return host::render_frame(nullptr, frames.front().screen, options.render);
+}
+
+// Up to the first frame, then Esc, and a key at the closing prompt.
+Run run_fenedit(const std::string& program, const bench::SaveDirectory& directory,
+                const std::string& frame) {
+    Run run;
+    bench::PtySession session = bench::start_on_pty(program, directory.path);
+    bench::Clock::time_point arrived;
+    if (bench::read_until(session, frame, 0, arrived)) {
+        run.startup_ms = ms_between(session.started, arrived);
+    }
+    run.status = bench::end_fenedit(session, run.peak_kb);
+    return run;
+}
+
+Run run_baseline(const std::string& program, const bench::SaveDirectory& directory) {
+    Run run;
+    bench::PtySession session = bench::start_on_pty(program, directory.path);
+    bench::Clock::time_point arrived;
+    if (bench::read_until(session, baseline_marker, 0, arrived)) {
+        run.startup_ms = ms_between(session.started, arrived);
+        run.peak_kb = bench::peak_resident_kb(session.pid);
+    }
+    bench::type(session, "x");
+    run.status = bench::finish(session);
+    return run;
+}
+
+struct Summary {
+    double median_ms, min_ms;
+    long peak_kb;
+    bool all_ended;  // every run drew its frame and exited with 0
+};
+
+Summary summarize(std::vector<Run> runs) {
+    std::sort(runs.begin(), runs.end(),
+              [](const Run& a, const Run& b) { return a.startup_ms < b.startup_ms; });
+    Summary summary{runs[runs.size() / 2].startup_ms, runs.front().startup_ms, 0, true};
+    for (const Run& run : runs) {
+        summary.peak_kb = std::max(summary.peak_kb, run.peak_kb);
+        summary.all_ended = summary.all_ended && run.startup_ms >= 0 && run.status == 0;
+    }
+    return summary;
+}
+
+// Runs the two programs by turns, so that a slower moment of the machine falls on both.
+void StartupToFirstFrame(benchmark::State& state) {
+    const std::string fenedit = bench::sibling_binary("fenedit");
+    const std::string baseline = bench::sibling_binary("curses_baseline");
+    const bool have_baseline = bench::runnable(baseline);
+    const bench::SaveDirectory directory;
+    const std::string frame = first_frame(directory);
+    for (auto _ : state) {
+        std::vector<Run> ours, theirs;
+        for (int k = 0; k < startup_runs; ++k) {
+            ours.push_back(run_fenedit(fenedit, directory, frame));
+            if (have_baseline) theirs.push_back(run_baseline(baseline, directory));
+        }
+        const Summary fen = summarize(ours);
+        state.counters["fenedit_ms"] = fen.median_ms;
+        state.counters["fenedit_min_ms"] = fen.min_ms;
+        state.counters["fenedit_peak_kB"] = static_cast<double>(fen.peak_kb);
+        state.counters["fenedit_ok"] = fen.all_ended ? 1 : 0;
+        state.counters["within_3MB"] = fen.peak_kb > 0 && fen.peak_kb <= peak_goal_kb ? 1 : 0;
+        state.counters["first_frame_bytes"] = static_cast<double>(frame.size());
+        if (!have_baseline) {
+            state.SetLabel("no curses baseline built: absolute numbers only");
+            continue;
+        }
+        const Summary cur = summarize(theirs);
+        state.counters["curses_ms"] = cur.median_ms;
+        state.counters["curses_min_ms"] = cur.min_ms;
+        state.counters["curses_peak_kB"] = static_cast<double>(cur.peak_kb);
+        state.counters["curses_ok"] = cur.all_ended ? 1 : 0;
+        state.counters["ratio"] = fen.median_ms / cur.median_ms;
+        state.counters["within_1.5x"] = fen.median_ms <= startup_goal * cur.median_ms ? 1 : 0;
+    }
+}
+
+// A whole edit: the last file in the picker, member 0, Age one higher, F10, then out through
+// the roster, the picker and the closing prompt. The peak is read at the prompt, the last wait.
+void WholeEditPeakMemory(benchmark::State& state) {
+    const std::string fenedit = bench::sibling_binary("fenedit");
+    const bench::SaveDirectory directory;
+    const std::string edited = directory.save(bench::save_names.size() - 1);
+    for (auto _ : state) {
+        test::write_file(edited, bench::party_save());
+        bench::PtySession session = bench::start_on_pty(fenedit, directory.path);
+        bool reached = bench::read_until(session, "CHARLIE");
+        bench::type(session, "\x1b[F\r");  // End, Enter
+        reached = reached && bench::read_until(session, "Aldric");
+        bench::type(session, "\r");
+        reached = reached && bench::read_until(session, "Woodwise");
+        bench::type(session, "\x1b[B\x1b[B\x1b[C");  // Down, Down to Age, Right
+        bench::drain(session, 100);
+        bench::type(session, "\x1b[21~");  // F10
+        reached = reached && bench::read_until(session, "Saving");
+        reached = reached && bench::read_until(session, "Aldric");  // the line rewritten
+        bench::drain(session, 100);
+        bench::type(session, "\x1b");
+        bench::drain(session, 200);
+        long peak = -1;
+        const int status = bench::end_fenedit(session, peak);
+        const test::Bytes saved = test::read_file(edited);
+        const bool age_saved = saved.size() > 411 && saved[411] == 10;
+        state.counters["peak_kB"] = static_cast<double>(peak);
+        state.counters["within_3MB"] = peak > 0 && peak <= peak_goal_kb ? 1 : 0;
+        state.counters["run_ok"] = reached && status == 0 && age_saved ? 1 : 0;
+    }
+}
+
+BENCHMARK(StartupToFirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeEditPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
