@@ -171,7 +171,7 @@ TEST_F(TerminalBackendTest, EndingSignalsRestoreAndExitWith128PlusTheSignal) {
     ASSERT_EQ(::tcgetattr(pty.terminal(), &before), 0);
     pty.output();
     for (const int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
-        const pid_t child = ::fork();
+        const pid_t child = pty.fork_process();
         ASSERT_GE(child, 0);
         if (child == 0) {
             if (!host::tty_start(pty.terminal(), pty.terminal())) ::_exit(1);
@@ -196,7 +196,7 @@ TEST_F(TerminalBackendTest, EndingSignalsRestoreAndExitWith128PlusTheSignal) {
 TEST_F(TerminalBackendTest, StopGivesTheTerminalBackAndContinueDrawsEverything) {
     host::tty_restore();
     pty.output();
-    const pid_t child = ::fork();
+    const pid_t child = pty.fork_process();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::setpgid(0, 0);  // a group of its own, so the stop is not discarded

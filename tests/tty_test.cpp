@@ -86,7 +86,7 @@ TEST(Tty, GivenBackOnEveryWayOut) {
              Case{"abort", [] { std::abort(); }, SIGABRT},
              Case{"crash", [] { ::raise(SIGSEGV); }, SIGSEGV},
          }) {
-        const pid_t child = ::fork();
+        const pid_t child = pty.fork_process();
         ASSERT_GE(child, 0);
         if (child == 0) {
             const rlimit no_core{0, 0};

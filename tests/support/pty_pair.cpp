@@ -23,7 +23,13 @@ PtyPair::PtyPair(int rows, int columns) {
         std::array<char, 4096> buffer{};
         for (;;) {
             {
-                const std::lock_guard lock(mutex_);
+                std::unique_lock lock(mutex_);
+                if (park_ && !stop_) {
+                    parked_ = true;
+                    changed_.notify_all();
+                    changed_.wait(lock, [this] { return !park_ || stop_; });
+                    parked_ = false;
+                }
                 if (stop_) return;
             }
             pollfd ready{master_, POLLIN, 0};
@@ -41,6 +47,7 @@ PtyPair::~PtyPair() {
         const std::lock_guard lock(mutex_);
         stop_ = true;
     }
+    changed_.notify_all();
     reader_.join();
     ::close(slave_);
     ::close(master_);
@@ -69,6 +76,18 @@ std::string PtyPair::output() {
         }
         seen = collected_.size();
     }
+}
+
+pid_t PtyPair::fork_process() {
+    std::unique_lock lock(mutex_);
+    park_ = true;
+    changed_.wait(lock, [this] { return parked_; });
+    const pid_t pid = ::fork();
+    if (pid != 0) {
+        park_ = false;
+        changed_.notify_all();
+    }
+    return pid;  // the child never touches this object again
 }
 
 int PtyPair::unread_input() const {

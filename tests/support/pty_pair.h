@@ -2,6 +2,9 @@
 // everything written to it is collected on the other side by a reader thread.
 #pragma once
 
+#include <sys/types.h>
+
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -20,12 +23,18 @@ class PtyPair {
     std::string output();
     // Bytes typed but not yet read by the program.
     int unread_input() const;
+    // fork(), with the reader thread parked where it holds no lock: a child must not inherit
+    // a lock (the allocator's, say) that no thread of its own would ever release.
+    pid_t fork_process();
 
   private:
     int master_ = -1, slave_ = -1;
     std::mutex mutex_;
     std::string collected_;
+    std::condition_variable changed_;
     bool stop_ = false;
+    bool park_ = false;    // asked to park
+    bool parked_ = false;  // parked, holding nothing
     std::thread reader_;
 };
 
