@@ -2,6 +2,7 @@
 // after its command ends so that the exit status can be read.
 #include "e2e/tmux_session.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -187,14 +188,19 @@ bool TmuxSession::wait_for_exit(std::chrono::milliseconds timeout) {
 }
 
 std::optional<int> TmuxSession::exit_status() {
-    const std::string state = pane_format("#{pane_dead};#{pane_dead_status};#{pane_dead_signal}");
+    const std::string state =
+        pane_format("#{pane_dead};#{pane_dead_status};#{pane_dead_signal};#{pid}");
     const std::size_t first = state.find(';');
     const std::size_t second = state.find(';', first + 1);
+    const std::size_t third = state.find(';', second + 1);
     if (state.substr(0, first) != "1") return std::nullopt;
     const std::string status = state.substr(first + 1, second - first - 1);
-    const std::string signal = state.substr(second + 1);
+    const std::string signal = state.substr(second + 1, third - second - 1);
     if (!signal.empty()) return 128 + std::stoi(signal);
     if (!status.empty()) return std::stoi(status);
+    // tmux 3.3a now and then misses the SIGCHLD of a pane whose terminal closed first and
+    // leaves the command a zombie for good; one more SIGCHLD to our own server reaps it.
+    ::kill(std::stoi(state.substr(third + 1)), SIGCHLD);
     return std::nullopt;
 }
 
