@@ -61,8 +61,8 @@ void SampleSaves::write(const std::string& name, const std::string& bytes) const
     std::ofstream(path_ / name, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::vector<std::pair<std::string, std::string>> SampleSaves::snapshot() const {
-    std::vector<std::pair<std::string, std::string>> files;
+SampleSaves::Snapshot SampleSaves::snapshot() const {
+    Snapshot files;
     for (const auto& entry : fs::recursive_directory_iterator(path_)) {
         if (entry.is_regular_file()) {
             files.emplace_back(fs::relative(entry.path(), path_).string(),
@@ -76,6 +76,30 @@ std::vector<std::pair<std::string, std::string>> SampleSaves::snapshot() const {
 std::string file_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+testing::AssertionResult same_files(const SampleSaves::Snapshot& actual,
+                                    const SampleSaves::Snapshot& expected) {
+    std::string names, wanted;
+    for (const auto& file : actual) names += file.first + " ";
+    for (const auto& file : expected) wanted += file.first + " ";
+    if (names != wanted) {
+        return testing::AssertionFailure()
+               << "files [" << names << "], expected [" << wanted << "]";
+    }
+    std::string differences;
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        const std::string& is = actual[i].second;
+        const std::string& was = expected[i].second;
+        if (is == was) continue;
+        std::size_t at = 0;
+        while (at < is.size() && at < was.size() && is[at] == was[at]) ++at;
+        differences += actual[i].first + " differs from byte " + std::to_string(at) + " (" +
+                       std::to_string(is.size()) + " bytes, expected " +
+                       std::to_string(was.size()) + ")\n";
+    }
+    if (differences.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << differences;
 }
 
 SessionOptions fenedit_in(const fs::path& dir) {

@@ -28,7 +28,8 @@ class SampleSaves {
     std::string bytes(const std::string& name) const;
     void write(const std::string& name, const std::string& bytes) const;
     // Every file's bytes, to compare after a run.
-    std::vector<std::pair<std::string, std::string>> snapshot() const;
+    using Snapshot = std::vector<std::pair<std::string, std::string>>;
+    Snapshot snapshot() const;
 
   private:
     TempDir dir_;
@@ -36,6 +37,10 @@ class SampleSaves {
 };
 
 std::string file_bytes(const fs::path& path);
+
+// The same files with the same bytes; a failure names each file and the first byte that differs.
+testing::AssertionResult same_files(const SampleSaves::Snapshot& actual,
+                                    const SampleSaves::Snapshot& expected);
 
 // fenedit itself in the pane, started in `dir`.
 SessionOptions fenedit_in(const fs::path& dir);

@@ -103,7 +103,7 @@ TEST_F(Picker, WalksIntoASubdirectoryChoosesAFileComesBackAndEndsTheRun) {
     EXPECT_FALSE(modes.alternate_screen);
     EXPECT_TRUE(modes.cursor_visible);
     EXPECT_TRUE(modes.autowrap);
-    EXPECT_EQ(saves.snapshot(), files_before);
+    EXPECT_TRUE(same_files(saves.snapshot(), files_before));
 }
 
 }  // namespace

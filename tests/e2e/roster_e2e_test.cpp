@@ -78,7 +78,7 @@ TEST_F(Roster, ListsTheStoredNamesMovesTheBarWithinThemAndLeavesTheFileAlone) {
     session.send_keys({"x"});
     ASSERT_TRUE(session.wait_for_exit());
     EXPECT_EQ(session.exit_status(), 0);
-    EXPECT_EQ(saves.snapshot(), files_before);
+    EXPECT_TRUE(same_files(saves.snapshot(), files_before));
 }
 
 TEST_F(Roster, AFileTooShortForAPartyIsNamedAndLeftAsItWas) {
@@ -123,7 +123,7 @@ TEST_F(Roster, AFileTooShortForAPartyIsNamedAndLeftAsItWas) {
     session.send_keys({"x"});
     ASSERT_TRUE(session.wait_for_exit());
     EXPECT_EQ(session.exit_status(), 0);
-    EXPECT_EQ(saves.snapshot(), files_before);
+    EXPECT_TRUE(same_files(saves.snapshot(), files_before));
 }
 
 }  // namespace

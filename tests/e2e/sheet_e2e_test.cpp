@@ -91,7 +91,7 @@ TEST_F(Sheet, F10WritesExactlyTheEditedMemberBytes) {
                   std::string("Maren Tallowby\0junkjunk", real_name_width));
     bytes.replace(record + nickname, nickname_width, std::string("Mare\0JNK!", nickname_width));
     saves.write("PARTY1.SAV", bytes);
-    const auto others_before = saves.snapshot();
+    const auto files_before = saves.snapshot();
 
     const auto old_age = static_cast<unsigned char>(bytes[record + age]);
     const auto old_skill = static_cast<unsigned char>(bytes[record + skills]);
@@ -172,17 +172,22 @@ TEST_F(Sheet, F10WritesExactlyTheEditedMemberBytes) {
     end_run(session);
     const std::string after = saves.bytes("PARTY1.SAV");
     ASSERT_EQ(after.size(), expected.size());
+    std::string differences;
     for (std::size_t i = 0; i < after.size(); ++i) {
-        EXPECT_EQ(static_cast<int>(static_cast<unsigned char>(after[i])),
-                  static_cast<int>(static_cast<unsigned char>(expected[i])))
-            << "byte " << i << " (record offset " << static_cast<long>(i) - long(record) << ")";
+        if (after[i] == expected[i]) continue;
+        char line[128];
+        std::snprintf(line, sizeof line, "byte %zu (record offset %ld): %02X, expected %02X\n", i,
+                      static_cast<long>(i) - static_cast<long>(record),
+                      static_cast<unsigned char>(after[i]),
+                      static_cast<unsigned char>(expected[i]));
+        differences += line;
     }
-    auto others_after = saves.snapshot();
-    auto others_expected = others_before;
-    for (auto& [name, file] : others_expected) {
+    EXPECT_EQ(differences, "");
+    auto files_expected = files_before;
+    for (auto& [name, file] : files_expected) {
         if (name == "PARTY1.SAV") file = expected;
     }
-    EXPECT_EQ(others_after, others_expected);
+    EXPECT_TRUE(same_files(saves.snapshot(), files_expected));
 }
 
 TEST_F(Sheet, EscAfterEditingLeavesTheFileAsItWas) {
@@ -221,7 +226,7 @@ TEST_F(Sheet, EscAfterEditingLeavesTheFileAsItWas) {
     session.send_keys({"Escape"});
     ASSERT_TRUE(wait_for_cells(session, {rene}));
     end_run(session);
-    EXPECT_EQ(saves.snapshot(), files_before);
+    EXPECT_TRUE(same_files(saves.snapshot(), files_before));
 }
 
 }  // namespace

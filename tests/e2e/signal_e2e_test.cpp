@@ -56,7 +56,7 @@ TEST_F(Signals, AnEndingSignalInTheRosterRestoresTheTerminal) {
         ASSERT_GT(pid, 0);
         ASSERT_EQ(::kill(pid, signal), 0);
         expect_terminal_given_back(session, status);
-        EXPECT_EQ(saves.snapshot(), files_before);
+        EXPECT_TRUE(same_files(saves.snapshot(), files_before));
     }
 }
 
@@ -77,7 +77,8 @@ TEST_F(Signals, TermDuringTheSavingNoticeKeepsTheSave) {
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     expect_terminal_given_back(session, 143);
-    EXPECT_EQ(saves.bytes("PARTY1.SAV"), expected);
+    EXPECT_TRUE(
+        same_files({{"PARTY1.SAV", saves.bytes("PARTY1.SAV")}}, {{"PARTY1.SAV", expected}}));
 }
 
 }  // namespace
