@@ -1,0 +1,241 @@
+// Helpers of the end-to-end flows: sample directories, cell comparisons with readable failures,
+// and what tmux knows of the pane.
+#include "e2e/fenedit_e2e.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace e2e {
+namespace {
+
+const std::string make_samples_binary = MAKE_SAMPLES_BINARY;
+
+// The UTF-8 text cut into one glyph per cell.
+std::vector<std::string> glyphs_of(std::string_view text) {
+    std::vector<std::string> glyphs;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        glyphs.emplace_back(text.substr(i, length));
+        i += length;
+    }
+    return glyphs;
+}
+
+std::string hex(std::optional<std::uint8_t> attribute) {
+    if (!attribute) return "--";
+    char text[3];
+    std::snprintf(text, sizeof text, "%02X", *attribute);
+    return text;
+}
+
+std::string row_dump(const TerminalScreen& screen, int row) {
+    std::string attributes;
+    for (int column = 0; column < screen.columns; ++column) {
+        attributes += hex(pc_attribute(screen.at(row, column)));
+    }
+    return "row " + std::to_string(row) + ": [" + screen.row_text(row) + "]\n  " + attributes;
+}
+
+}  // namespace
+
+const std::string fenedit_binary = FENEDIT_BINARY;
+const char* const marker_line = "BEFORE FENEDIT";
+const char* const tty_kept_line = "tty settings as before";
+
+SampleSaves::SampleSaves() {
+    const ProcessResult made = run_process({make_samples_binary, dir_.path().string()});
+    if (made.exit_status != 0) {
+        throw std::runtime_error("make_samples failed: " + made.err);
+    }
+    path_ = fs::canonical(dir_.path());
+}
+
+std::string SampleSaves::bytes(const std::string& name) const {
+    return file_bytes(path_ / name);
+}
+
+void SampleSaves::write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ / name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+SampleSaves::Snapshot SampleSaves::snapshot() const {
+    Snapshot files;
+    for (const auto& entry : fs::recursive_directory_iterator(path_)) {
+        if (entry.is_regular_file()) {
+            files.emplace_back(fs::relative(entry.path(), path_).string(),
+                               file_bytes(entry.path()));
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+testing::AssertionResult same_files(const SampleSaves::Snapshot& actual,
+                                    const SampleSaves::Snapshot& expected) {
+    std::string names, wanted;
+    for (const auto& file : actual) names += file.first + " ";
+    for (const auto& file : expected) wanted += file.first + " ";
+    if (names != wanted) {
+        return testing::AssertionFailure()
+               << "files [" << names << "], expected [" << wanted << "]";
+    }
+    std::string differences;
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        const std::string& is = actual[i].second;
+        const std::string& was = expected[i].second;
+        if (is == was) continue;
+        std::size_t at = 0;
+        while (at < is.size() && at < was.size() && is[at] == was[at]) ++at;
+        differences += actual[i].first + " differs from byte " + std::to_string(at) + " (" +
+                       std::to_string(is.size()) + " bytes, expected " +
+                       std::to_string(was.size()) + ")\n";
+    }
+    if (differences.empty()) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << differences;
+}
+
+SessionOptions fenedit_in(const fs::path& dir) {
+    return session_options({fenedit_binary}, dir);
+}
+
+SessionOptions fenedit_from_shell(const fs::path& dir) {
+    const std::string script =
+        std::string("before=$(stty -g); echo '") + marker_line + "'; \"$1\"; status=$?; " +
+        "if [ \"$(stty -g)\" = \"$before\" ]; then echo '" + tty_kept_line +
+        "'; else echo 'tty settings changed'; fi; echo \"exit $status\"; exec sleep 600";
+    return session_options({"sh", "-c", script, "sh", fenedit_binary}, dir);
+}
+
+testing::AssertionResult cells_are(const TerminalScreen& screen, const Span& span) {
+    const std::vector<std::string> glyphs = glyphs_of(span.text);
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const int column = span.column + static_cast<int>(i);
+        if (span.row >= screen.rows || column >= screen.columns) {
+            return testing::AssertionFailure()
+                   << "cell " << span.row << "," << column << " is off the screen";
+        }
+        const TerminalCell& cell = screen.at(span.row, column);
+        const auto attribute = pc_attribute(cell);
+        if (cell.glyph != glyphs[i] || attribute != span.attribute) {
+            return testing::AssertionFailure()
+                   << "at " << span.row << "," << column << " of [" << span.text << "] in "
+                   << hex(span.attribute) << ": found [" << cell.glyph << "] in " << hex(attribute)
+                   << "\n"
+                   << row_dump(screen, span.row);
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult cells_are(const TerminalScreen& screen, const std::vector<Span>& spans) {
+    for (const Span& span : spans) {
+        if (auto result = cells_are(screen, span); !result) return result;
+    }
+    return testing::AssertionSuccess();
+}
+
+bool shows(const TerminalScreen& screen, const std::vector<Span>& spans) {
+    return static_cast<bool>(cells_are(screen, spans));
+}
+
+testing::AssertionResult wait_for_cells(TmuxSession& session, const std::vector<Span>& spans) {
+    if (session.wait_until([&](const TerminalScreen& screen) { return shows(screen, spans); })) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << cells_are(session.last_screen(), spans).message() << "\n"
+                                       << session.last_screen().text();
+}
+
+bool same_cells(const TerminalScreen& a, const TerminalScreen& b) {
+    if (a.rows != b.rows || a.columns != b.columns) return false;
+    for (std::size_t i = 0; i < a.cells.size(); ++i) {
+        const TerminalCell& x = a.cells[i];
+        const TerminalCell& y = b.cells[i];
+        if (x.glyph != y.glyph || pc_attribute(x) != pc_attribute(y)) return false;
+    }
+    return true;
+}
+
+std::vector<Span> key_help_box() {
+    std::vector<Span> box = {
+        {8, 37, "┌ ", 0x17},
+        {8, 39, " ", 0x77},
+        {8, 40, "Keys while editing ", 0x70},
+        {8, 59, " ", 0x10},
+        {8, 60, "────────────┐", 0x17},
+        {15, 37, "└──────────────────────────────────┘", 0x17},
+    };
+    const struct {
+        const char* keys;
+        const char* description;
+    } lines[] = {
+        {"◄──┘  ", "Edit character name      "}, {"↑ ↓   ", "Move bar up/down 1 line  "},
+        {"◄─ ─► ", "Decrement/increment by 1 "}, {"PgUp  ", "Increment by 10          "},
+        {"PgDn  ", "Decrement by 10          "}, {"Tab   ", "Maximize all values      "},
+    };
+    int row = 9;
+    for (const auto& line : lines) {
+        box.push_back({row, 37, "│ ", 0x17});
+        box.push_back({row, 39, line.keys, 0x1F});
+        box.push_back({row, 45, "· ", 0x1E});
+        box.push_back({row, 47, line.description, 0x1B});
+        box.push_back({row, 72, "│", 0x17});
+        ++row;
+    }
+    return box;
+}
+
+Span picker_top_border(const fs::path& dir) {
+    std::string title = " " + dir.string() + (dir.string().ends_with('/') ? "" : "/") + "*.SAV ";
+    if (title.size() > 30) title.resize(30);
+    const std::size_t start = title.size() > 28 ? 5 : 20 - title.size() / 2;
+    std::string row = "┌";
+    for (std::size_t column = 5; column < 35; ++column) {
+        row += column >= start && column < start + title.size()
+                   ? std::string(1, title[column - start])
+                   : std::string("─");
+    }
+    return {8, 4, row + "┐", 0x71};
+}
+
+PaneModes pane_modes(TmuxSession& session) {
+    std::istringstream modes(session.tmux({"display-message", "-p",
+                                           "#{cursor_flag} #{cursor_y} #{cursor_x} #{alternate_on} "
+                                           "#{wrap_flag}"}));
+    int visible = 0, alternate = 0, wrap = 0;
+    PaneModes result{};
+    modes >> visible >> result.cursor_row >> result.cursor_column >> alternate >> wrap;
+    result.cursor_visible = visible == 1;
+    result.alternate_screen = alternate == 1;
+    result.autowrap = wrap == 1;
+    return result;
+}
+
+int child_of(int parent) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        std::getline(stat, line);
+        // The command name may hold blanks and parentheses; the fields after it do not.
+        const std::size_t end_of_name = line.rfind(')');
+        if (end_of_name == std::string::npos) continue;
+        std::istringstream fields(line.substr(end_of_name + 1));
+        std::string state;
+        int ppid = 0;
+        fields >> state >> ppid;
+        if (ppid == parent) return std::stoi(name);
+    }
+    return 0;
+}
+
+}  // namespace e2e

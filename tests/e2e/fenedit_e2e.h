@@ -1,0 +1,89 @@
+// What the end-to-end flows share: fenedit in tmux on a fresh copy of the sample saves, cells
+// compared with the text and colour the program means to draw, file bytes, the pane's modes.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "e2e/process.h"
+#include "e2e/tmux_session.h"
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+extern const std::string fenedit_binary;
+
+// The sample saves (PARTY1.SAV, PARTY2.SAV, OLD/CAMP.SAV) in a temporary directory of their
+// own; `path` is canonical, as getcwd reports it.
+class SampleSaves {
+  public:
+    SampleSaves();
+    const fs::path& path() const { return path_; }
+    std::string bytes(const std::string& name) const;
+    void write(const std::string& name, const std::string& bytes) const;
+    // Every file's bytes, to compare after a run.
+    using Snapshot = std::vector<std::pair<std::string, std::string>>;
+    Snapshot snapshot() const;
+
+  private:
+    TempDir dir_;
+    fs::path path_;
+};
+
+std::string file_bytes(const fs::path& path);
+
+// The same files with the same bytes; a failure names each file and the first byte that differs.
+testing::AssertionResult same_files(const SampleSaves::Snapshot& actual,
+                                    const SampleSaves::Snapshot& expected);
+
+// fenedit itself in the pane, started in `dir`.
+SessionOptions fenedit_in(const fs::path& dir);
+
+// fenedit started from a shell that prints `marker_line` first and, once fenedit has ended,
+// a line saying whether the terminal's settings are those it had before, then "exit N".
+SessionOptions fenedit_from_shell(const fs::path& dir);
+extern const char* const marker_line;
+extern const char* const tty_kept_line;
+
+// Cells from (row, column) on: each glyph of the UTF-8 text, each in the attribute.
+struct Span {
+    int row, column;
+    std::string text;
+    std::uint8_t attribute;
+};
+
+testing::AssertionResult cells_are(const TerminalScreen& screen, const Span& span);
+testing::AssertionResult cells_are(const TerminalScreen& screen, const std::vector<Span>& spans);
+bool shows(const TerminalScreen& screen, const std::vector<Span>& spans);
+
+// Polls until the spans are on the screen; the failure shows the screen last seen.
+testing::AssertionResult wait_for_cells(TmuxSession& session, const std::vector<Span>& spans);
+
+// Every cell the same: glyph and colours.
+bool same_cells(const TerminalScreen& a, const TerminalScreen& b);
+
+// The key-help box of the title screen, which every window but the sheet leaves in view.
+std::vector<Span> key_help_box();
+
+// The picker's frame with its title on row 8, for the directory listed.
+Span picker_top_border(const fs::path& dir);
+
+// The pane's terminal modes as tmux keeps them.
+struct PaneModes {
+    bool cursor_visible;
+    int cursor_row, cursor_column;
+    bool alternate_screen;
+    bool autowrap;
+};
+PaneModes pane_modes(TmuxSession& session);
+
+// The one process whose parent is `parent`, or 0 when there is none.
+int child_of(int parent);
+
+}  // namespace e2e

@@ -1,0 +1,85 @@
+// Ending signals from outside: the terminal is given back and the exit status is 128 + the
+// signal; a save that has begun is in the file.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "e2e/fenedit_e2e.h"
+
+namespace e2e {
+namespace {
+
+class Signals : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!tmux_available()) FAIL() << tmux_missing_message;
+    }
+};
+
+// The pane after fenedit has gone: the shell's lines on the screen fenedit found, nothing of
+// fenedit's own, and the terminal's modes as they were.
+void expect_terminal_given_back(TmuxSession& session, int status) {
+    const std::string exit_line = "exit " + std::to_string(status);
+    ASSERT_TRUE(session.wait_for_text(exit_line)) << session.last_screen().text();
+    const TerminalScreen after = session.capture();
+    EXPECT_TRUE(after.row_text(0).starts_with(marker_line)) << after.text();
+    EXPECT_TRUE(after.row_text(1).starts_with(tty_kept_line)) << after.text();
+    EXPECT_TRUE(after.row_text(2).starts_with(exit_line)) << after.text();
+    for (int row = 3; row < 25; ++row) EXPECT_EQ(after.row_text(row), std::string(80, ' ')) << row;
+    const PaneModes modes = pane_modes(session);
+    EXPECT_FALSE(modes.alternate_screen);
+    EXPECT_TRUE(modes.cursor_visible);
+    EXPECT_TRUE(modes.autowrap);
+}
+
+int fenedit_pid(TmuxSession& session) {
+    const int pid = child_of(session.pid());
+    EXPECT_GT(pid, 0) << "no fenedit under the shell";
+    return pid;
+}
+
+TEST_F(Signals, AnEndingSignalInTheRosterRestoresTheTerminal) {
+    struct Case {
+        int signal;
+        int status;
+    };
+    for (auto [signal, status] :
+         {Case{SIGTERM, 143}, Case{SIGHUP, 129}, Case{SIGINT, 130}, Case{SIGQUIT, 131}}) {
+        SCOPED_TRACE(status);
+        SampleSaves saves;
+        const auto files_before = saves.snapshot();
+        TmuxSession session(fenedit_from_shell(saves.path()));
+        ASSERT_TRUE(wait_for_cells(session, {picker_top_border(saves.path())}));
+        session.send_keys({"Down", "Enter"});
+        ASSERT_TRUE(wait_for_cells(
+            session, {{9, 6, " Aldric Fenwood          ", 0x5E}, {13, 11, " Esc to Quit ", 0x74}}));
+        const int pid = fenedit_pid(session);
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(::kill(pid, signal), 0);
+        expect_terminal_given_back(session, status);
+        EXPECT_TRUE(same_files(saves.snapshot(), files_before));
+    }
+}
+
+TEST_F(Signals, TermDuringTheSavingNoticeKeepsTheSave) {
+    SampleSaves saves;
+    const std::size_t age_at = 411;  // member 0's age
+    std::string expected = saves.bytes("PARTY1.SAV");
+    expected[age_at] = static_cast<char>(expected[age_at] + 1);
+    TmuxSession session(fenedit_from_shell(saves.path()));
+    ASSERT_TRUE(wait_for_cells(session, {picker_top_border(saves.path())}));
+    session.send_keys({"Down", "Enter"});
+    ASSERT_TRUE(wait_for_cells(session, {{13, 11, " Esc to Quit ", 0x74}}));
+    session.send_keys({"Enter"});
+    ASSERT_TRUE(wait_for_cells(session, {{8, 23, "Aldo     ", 0x5E}}));
+    session.send_keys({"Down", "Down", "Right", "F10"});
+    ASSERT_TRUE(wait_for_cells(session, {{23, 24, "   Saving stats ... please wait    ", 0x9F}}));
+    const int pid = fenedit_pid(session);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    expect_terminal_given_back(session, 143);
+    EXPECT_TRUE(
+        same_files({{"PARTY1.SAV", saves.bytes("PARTY1.SAV")}}, {{"PARTY1.SAV", expected}}));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,78 @@
+// A terminal smaller than the screen: one line saying so, keys dropped, and the screen back as
+// it was once the terminal is large enough again.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "e2e/fenedit_e2e.h"
+
+namespace e2e {
+namespace {
+
+class TerminalSize : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!tmux_available()) FAIL() << tmux_missing_message;
+    }
+};
+
+TEST_F(TerminalSize, TooSmallShowsOneLineDropsKeysAndGivesTheScreenBack) {
+    SampleSaves saves;
+    TmuxSession session(fenedit_in(saves.path()));
+    ASSERT_TRUE(wait_for_cells(session, {picker_top_border(saves.path())}));
+    const TerminalScreen before = session.capture();
+
+    session.resize(70, 20);
+    const auto one_line = [](const TerminalScreen& screen) {
+        if (screen.row_text(0).find("too small") == std::string::npos) return false;
+        for (int row = 1; row < screen.rows; ++row) {
+            if (screen.row_text(row) != std::string(static_cast<std::size_t>(screen.columns), ' '))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(session.wait_until(one_line)) << session.last_screen().text();
+    EXPECT_NE(session.last_screen().row_text(0).find("80 x 25"), std::string::npos)
+        << session.last_screen().row_text(0);
+
+    // Esc would end the picker if it were kept for later.
+    session.send_keys({"Escape", "Right", "Enter"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let them arrive, not a check
+    EXPECT_TRUE(one_line(session.capture()));
+
+    session.resize(80, 25);
+    ASSERT_TRUE(session.wait_until([&](const TerminalScreen& screen) {
+        return same_cells(screen, before);
+    })) << screen_dump(session.last_screen());
+
+    // Larger: the screen stays at the top-left and the rest is blank.
+    session.resize(90, 30);
+    ASSERT_TRUE(session.wait_until([&](const TerminalScreen& screen) {
+        for (int row = 0; row < 30; ++row) {
+            for (int column = 0; column < 90; ++column) {
+                const TerminalCell& cell = screen.at(row, column);
+                if (row < 25 && column < 80) {
+                    const TerminalCell& was = before.at(row, column);
+                    if (cell.glyph != was.glyph || pc_attribute(cell) != pc_attribute(was)) {
+                        return false;
+                    }
+                } else {
+                    // capture-pane leaves out cells that were only cleared, so their colour
+                    // shows as the default; any colour it does show must be black.
+                    const auto background = pc_colour(cell.background);
+                    const bool defaults = cell.background.kind == Colour::Kind::terminal_default;
+                    if (cell.glyph != " " || (!defaults && background != 0)) return false;
+                }
+            }
+        }
+        return true;
+    })) << screen_dump(session.last_screen());
+
+    // Still the picker, and it takes keys again.
+    session.send_keys({"Right"});
+    ASSERT_TRUE(wait_for_cells(session, {{9, 8, "../       ", 0x70}, {9, 21, "OLD/      ", 0x5E}}));
+}
+
+}  // namespace
+}  // namespace e2e
