@@ -309,7 +309,7 @@ TEST_F(Record, EveryUnusableFileIsReportedAndLeftAlone) {
         std::string_view reason;
     };
     const Case cases[] = {
-        {test::Unusable::missing, "The file is not there any more."},
+        {test::Unusable::missing, "The file is no longer there."},
         {test::Unusable::directory, "It is not an ordinary file."},
         {test::Unusable::fifo, "It is not an ordinary file."},
         {test::Unusable::device, "It is not an ordinary file."},
@@ -395,7 +395,7 @@ TEST_F(Record, AFileThatVanishesOrShrinksAfterTheCheckIsNotReadPastItsEnd) {
         std::string_view reason;
     };
     const Case cases[] = {
-        {[](const fs::path& p) { fs::remove(p); }, "The file is not there any more."},
+        {[](const fs::path& p) { fs::remove(p); }, "The file is no longer there."},
         {[](const fs::path& p) { fs::resize_file(p, 2000); }, "Too short to hold a party."},
     };
     for (const Case& c : cases) {

@@ -263,7 +263,7 @@ TEST_F(Roster, AnUnusableFileIsReportedAndTheRosterDoesNotOpen) {
         const char* reason;
     };
     for (auto [kind, reason] : {
-             Case{test::Unusable::missing, "The file is not there any more."},
+             Case{test::Unusable::missing, "The file is no longer there."},
              Case{test::Unusable::directory, "It is not an ordinary file."},
              Case{test::Unusable::fifo, "It is not an ordinary file."},
              Case{test::Unusable::device, "It is not an ordinary file."},
@@ -320,8 +320,8 @@ TEST_F(Roster, ALongFileNameGetsALineOfItsOwn) {
     const auto frames = ran.key_frames();
     const host::TextScreen& shown = frames[0].screen;
     EXPECT_EQ(test::row_text(shown, 9, 5, 11), "Cannot use ");
-    EXPECT_EQ(test::row_text(shown, 10, 5, 31), "the party before the long winte");
-    EXPECT_EQ(test::row_text(shown, 11, 5, 31), "The file is not there any more.");
+    EXPECT_EQ(test::row_text(shown, 10, 5, 31), "the party before the long wint ");
+    EXPECT_EQ(test::row_text(shown, 11, 5, 28), "The file is no longer there.");
 }
 
 }  // namespace

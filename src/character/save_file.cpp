@@ -54,7 +54,7 @@ const char* describe(SaveFailure failure) {
         case SaveFailure::none:
             return "";
         case SaveFailure::missing:
-            return "The file is not there any more.";
+            return "The file is no longer there.";
         case SaveFailure::not_permitted:
             return "The file may not be changed.";
         case SaveFailure::not_regular:
