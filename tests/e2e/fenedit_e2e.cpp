@@ -164,6 +164,21 @@ bool same_cells(const TerminalScreen& a, const TerminalScreen& b) {
     return true;
 }
 
+testing::AssertionResult end_run_from_picker(TmuxSession& session) {
+    session.send_keys({"Escape"});
+    if (!session.wait_for_text("Hit a key to continue")) {
+        return testing::AssertionFailure() << "no closing prompt\n" << session.last_screen().text();
+    }
+    session.send_keys({"x"});
+    if (!session.wait_for_exit()) {
+        return testing::AssertionFailure() << "still running\n" << session.last_screen().text();
+    }
+    if (session.exit_status() != 0) {
+        return testing::AssertionFailure() << "exit status " << session.exit_status().value();
+    }
+    return testing::AssertionSuccess();
+}
+
 std::vector<Span> key_help_box() {
     std::vector<Span> box = {
         {8, 37, "┌ ", 0x17},
@@ -217,25 +232,6 @@ PaneModes pane_modes(TmuxSession& session) {
     result.alternate_screen = alternate == 1;
     result.autowrap = wrap == 1;
     return result;
-}
-
-int child_of(int parent) {
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        std::getline(stat, line);
-        // The command name may hold blanks and parentheses; the fields after it do not.
-        const std::size_t end_of_name = line.rfind(')');
-        if (end_of_name == std::string::npos) continue;
-        std::istringstream fields(line.substr(end_of_name + 1));
-        std::string state;
-        int ppid = 0;
-        fields >> state >> ppid;
-        if (ppid == parent) return std::stoi(name);
-    }
-    return 0;
 }
 
 }  // namespace e2e

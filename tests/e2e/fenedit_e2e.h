@@ -68,6 +68,9 @@ testing::AssertionResult wait_for_cells(TmuxSession& session, const std::vector<
 // Every cell the same: glyph and colours.
 bool same_cells(const TerminalScreen& a, const TerminalScreen& b);
 
+// From the picker: Esc, the closing prompt, a key; the run ends with status 0.
+testing::AssertionResult end_run_from_picker(TmuxSession& session);
+
 // The key-help box of the title screen, which every window but the sheet leaves in view.
 std::vector<Span> key_help_box();
 
@@ -82,8 +85,5 @@ struct PaneModes {
     bool autowrap;
 };
 PaneModes pane_modes(TmuxSession& session);
-
-// The one process whose parent is `parent`, or 0 when there is none.
-int child_of(int parent);
 
 }  // namespace e2e

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -114,6 +115,13 @@ ProcessResult run_process(const std::vector<std::string>& argv, const RunOptions
     }
     result.exit_status = status_of(wait_status);
     return result;
+}
+
+int child_of(int parent) {
+    const std::string pid = std::to_string(parent);
+    std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+    int child = 0;
+    return children >> child ? child : 0;
 }
 
 TempDir::TempDir() {

@@ -26,6 +26,9 @@ struct RunOptions {
 // error into pipes. A program that cannot be started ends with 127.
 ProcessResult run_process(const std::vector<std::string>& argv, const RunOptions& options = {});
 
+// The first child process of `parent`, or 0 when it has none.
+int child_of(int parent);
+
 class TempDir {
   public:
     TempDir();

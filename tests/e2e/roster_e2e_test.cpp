@@ -73,11 +73,7 @@ TEST_F(Roster, ListsTheStoredNamesMovesTheBarWithinThemAndLeavesTheFileAlone) {
     ASSERT_TRUE(wait_for_cells(session, {picker_top_border(saves.path()),
                                          {9, 8, "../       ", 0x5E},
                                          {10, 8, "PARTY1.SAV", 0x70}}));
-    session.send_keys({"Escape"});
-    ASSERT_TRUE(session.wait_for_text("Hit a key to continue"));
-    session.send_keys({"x"});
-    ASSERT_TRUE(session.wait_for_exit());
-    EXPECT_EQ(session.exit_status(), 0);
+    ASSERT_TRUE(end_run_from_picker(session));
     EXPECT_TRUE(same_files(saves.snapshot(), files_before));
 }
 
@@ -118,11 +114,7 @@ TEST_F(Roster, AFileTooShortForAPartyIsNamedAndLeftAsItWas) {
     ASSERT_TRUE(wait_for_cells(session, {picker_top_border(saves.path()),
                                          {9, 8, "../       ", 0x5E},
                                          {11, 8, "X.SAV     ", 0x70}}));
-    session.send_keys({"Escape"});
-    ASSERT_TRUE(session.wait_for_text("Hit a key to continue"));
-    session.send_keys({"x"});
-    ASSERT_TRUE(session.wait_for_exit());
-    EXPECT_EQ(session.exit_status(), 0);
+    ASSERT_TRUE(end_run_from_picker(session));
     EXPECT_TRUE(same_files(saves.snapshot(), files_before));
 }
 

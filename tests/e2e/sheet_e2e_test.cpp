@@ -73,11 +73,7 @@ void open_roster_on(TmuxSession& session, const fs::path& dir, const std::string
 void end_run(TmuxSession& session) {
     session.send_keys({"Escape"});
     ASSERT_TRUE(wait_for_cells(session, {{9, 8, "../       ", 0x5E}}));
-    session.send_keys({"Escape"});
-    ASSERT_TRUE(session.wait_for_text("Hit a key to continue"));
-    session.send_keys({"x"});
-    ASSERT_TRUE(session.wait_for_exit()) << session.last_screen().text();
-    EXPECT_EQ(session.exit_status(), 0);
+    ASSERT_TRUE(end_run_from_picker(session));
 }
 
 TEST_F(Sheet, F10WritesExactlyTheEditedMemberBytes) {

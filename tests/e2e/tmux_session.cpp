@@ -199,11 +199,9 @@ std::optional<int> TmuxSession::exit_status() {
 
 // The wrapping shell's one child is the command itself.
 int TmuxSession::pid() {
-    const std::string shell = pane_format("#{pane_pid}");
-    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
-    int child = 0;
-    if (children >> child) return child;
-    return std::stoi(shell);
+    const int shell = std::stoi(pane_format("#{pane_pid}"));
+    const int child = child_of(shell);
+    return child != 0 ? child : shell;
 }
 
 std::filesystem::path TmuxSession::status_file() const {
