@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <string>
 
-#include "flow/pick_file.h"
 #include "host/backend.h"
 #include "host/keys.h"
 #include "host/scripted_backend.h"
+#include "screen/pick_file.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ void pick_file_until_esc(benchmark::State& state) {
         host::ScriptedBackend backend({host::key_esc});
         host::use_backend(&backend);
         std::string chosen =
-            flow::pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", nullptr);
+            screen::pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", nullptr);
         benchmark::DoNotOptimize(chosen);
     }
     host::use_backend(nullptr);

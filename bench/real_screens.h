@@ -61,7 +61,7 @@ inline std::vector<host::Frame> sheet_frames(const std::string& path,
     return test::run_scripted(keys,
                               [&] {
                                   flow::show_title_screen();
-                                  flow::save_path = path;
+                                  character::save_path = path;
                                   character::party_slot = 0;
                                   std::strncpy(character::real_name.data(), member_names[0],
                                                character::real_name.size() - 1);

@@ -1,4 +1,4 @@
-#include "flow/pick_file.h"
+#include "screen/pick_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -37,7 +37,7 @@ Picked pick(const std::vector<Key>& keys, void (*on_open)() = nullptr) {
     std::string path;
     int state = -1;
     auto run = test::run_scripted(keys, [&] {
-        path = flow::pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", on_open);
+        path = screen::pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", on_open);
         state = screen::kit_error;
     });
     return {std::move(run), path, state};
@@ -445,7 +445,7 @@ TEST(PickFileStates, ChangingIntoARemovedDirectoryFails) {
     EXPECT_EQ(picked.path, "");
     EXPECT_EQ(working(), temp.path);
     EXPECT_EQ(host::text_screen, host::TextScreen{});
-    EXPECT_FALSE(flow::pick_read_no_key);
+    EXPECT_FALSE(screen::pick_read_no_key);
 }
 
 TEST(PickFileStates, ADirectoryThatCannotBeEnteredOrRead) {
@@ -493,11 +493,11 @@ TEST(PickFileStates, NotEnoughMemoryForAWindow) {
         std::string path = "?";
         auto run = test::run_scripted(keys, [&, w = windows] {
             screen::limit_window_memory(w);
-            path = flow::pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", nullptr);
+            path = screen::pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", nullptr);
         });
         EXPECT_EQ(screen::kit_error, screen::kit_out_of_memory) << windows;
         EXPECT_EQ(path, "");
-        EXPECT_EQ(flow::pick_read_no_key, no_key) << windows;
+        EXPECT_EQ(screen::pick_read_no_key, no_key) << windows;
         EXPECT_EQ(working(), temp.path);
         EXPECT_EQ(screen::open_window_count(), 0);
         screen::limit_window_memory(-1);
@@ -515,18 +515,18 @@ TEST(PickFileStates, TheStartingDirectoryRemovedWhileOpen) {
         ASSERT_TRUE(start_in_doomed());
         const Picked picked = pick(keys, remove_doomed);
         EXPECT_EQ(picked.run.key_frames().size(), keys.size());
-        EXPECT_EQ(picked.state, flow::kit_start_directory_gone);
+        EXPECT_EQ(picked.state, screen::kit_start_directory_gone);
         EXPECT_EQ(picked.path, "");
         EXPECT_EQ(screen::open_window_count(), 0);
-        EXPECT_FALSE(flow::pick_read_no_key);
+        EXPECT_FALSE(screen::pick_read_no_key);
     }
     // Started in a directory that is already gone: no window, no key.
     ASSERT_TRUE(start_in_doomed());
     remove_doomed();
     const Picked again = pick({});
-    EXPECT_EQ(again.state, flow::kit_start_directory_gone);
+    EXPECT_EQ(again.state, screen::kit_start_directory_gone);
     EXPECT_TRUE(again.run.key_frames().empty());
-    EXPECT_TRUE(flow::pick_read_no_key);
+    EXPECT_TRUE(screen::pick_read_no_key);
 }
 
 }  // namespace

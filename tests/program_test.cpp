@@ -7,8 +7,8 @@
 #include <array>
 #include <filesystem>
 
-#include "flow/pick_file.h"
 #include "screen/kit.h"
+#include "screen/pick_file.h"
 #include "support/directories.h"
 #include "support/picker_screen.h"
 #include "support/scripted_run.h"

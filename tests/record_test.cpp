@@ -107,7 +107,7 @@ class Record : public ::testing::Test {
     test::ScriptedRun run(const fs::path& path, const std::function<void()>& pass,
                           const std::vector<host::Key>& keys = {}) {
         return test::run_scripted(keys, [&] {
-            flow::save_path = path.string();
+            character::save_path = path.string();
             pass();
         });
     }
@@ -500,7 +500,7 @@ TEST_F(Record, TheWriteIsDoneAndClosedBeforeTheNoticeWaits) {
     test::reset_machine();
     WatchingBackend backend(save);
     host::use_backend(&backend);
-    flow::save_path = save.string();
+    character::save_path = save.string();
     character::party_slot = 3;
     character_fields[0] = 42;
     const bool stored = character::store_character();

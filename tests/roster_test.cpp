@@ -12,9 +12,9 @@
 
 #include "character/record.h"
 #include "character/save_file.h"
-#include "flow/keyboard.h"
 #include "flow/program.h"
 #include "host/keys.h"
+#include "screen/keyboard.h"
 #include "screen/kit.h"
 #include "support/save_fixture.h"
 #include "support/scripted_run.h"
@@ -55,7 +55,7 @@ class Roster : public ::testing::Test {
         return test::run_scripted(keys, [&] {
             fill_backdrop();
             backdrop = host::text_screen;
-            flow::save_path = path.string();
+            character::save_path = path.string();
             flow::show_roster();
         });
     }
@@ -149,7 +149,7 @@ TEST_F(Roster, KeysThatLookLikeItsOwnAreIgnored) {
 
 TEST_F(Roster, OpensOnTheFirstMemberEveryTime) {
     const auto ran = test::run_scripted({key_down, key_down, key_esc, key_esc}, [&] {
-        flow::save_path = save.string();
+        character::save_path = save.string();
         flow::show_roster();
         EXPECT_EQ(character::party_slot, 2);
         flow::show_roster();
@@ -166,7 +166,7 @@ TEST_F(Roster, EscClosesItAndPutsBackTheBackdrop) {
     EXPECT_FALSE(ran.ran_out_of_keys);
     EXPECT_EQ(host::text_screen.cells, backdrop.cells);
     EXPECT_EQ(screen::open_window_count(), 0);
-    EXPECT_EQ(flow::key_code, 0);
+    EXPECT_EQ(screen::key_code, 0);
     EXPECT_EQ(test::read_file(save), contents);
 }
 
@@ -289,7 +289,7 @@ TEST_F(Roster, AnUnusableFileIsReportedAndTheRosterDoesNotOpen) {
 
         EXPECT_EQ(host::text_screen.cells, backdrop.cells) << path;
         EXPECT_EQ(screen::open_window_count(), 0);
-        EXPECT_EQ(flow::key_code, 0);
+        EXPECT_EQ(screen::key_code, 0);
         EXPECT_EQ(test::state_of(path), before) << path;
     }
 }

@@ -15,10 +15,10 @@
 
 #include "character/record.h"
 #include "character/sheet_layout.h"
-#include "flow/keyboard.h"
 #include "flow/program.h"
 #include "host/keys.h"
 #include "host/text_screen.h"
+#include "screen/keyboard.h"
 #include "screen/kit.h"
 #include "support/scripted_run.h"
 
@@ -87,7 +87,7 @@ class Sheet : public ::testing::Test {
                        const char* name = "Aldric Vane") {
         bool opened = false;
         auto run = test::run_scripted(keys, [&] {
-            flow::save_path = path_;
+            character::save_path = path_;
             character::party_slot = slot;
             std::strncpy(character::real_name.data(), name, 23);
             screen::hide_cursor();
@@ -201,8 +201,8 @@ TEST_F(Sheet, EscAndF10EndWithTheWindowOpenAndTheKeyKept) {
         auto [run, opened] = run_sheet({host::key_down, key});
         ASSERT_FALSE(run.ran_out_of_keys) << int{code};
         EXPECT_TRUE(opened);
-        EXPECT_EQ(flow::key_code, code);
-        EXPECT_EQ(flow::key_extended, extended);
+        EXPECT_EQ(screen::key_code, code);
+        EXPECT_EQ(screen::key_extended, extended);
         EXPECT_EQ(screen::open_window_count(), 1);
         EXPECT_EQ(host::text_screen, run.last_screen());  // nothing drawn or closed after the key
         screen::close_window();
@@ -524,7 +524,7 @@ TEST_F(Sheet, NoWindowWhenTheKitIsOutOfMemory) {
     bool opened = true;
     host::TextScreen before{};
     auto run = test::run_scripted({}, [&] {
-        flow::save_path = path_;
+        character::save_path = path_;
         character::party_slot = golden_slot;
         // The roster's window stands beneath, and must stay the active one.
         screen::open_window(8, 3, 15, 36, 0, 0x71, 0x70);
@@ -547,7 +547,7 @@ TEST_F(Sheet, NoWindowWhenTheFileCannotBeUsed) {
         if (exists) write_save(golden_slot, golden_fields, "Wren", size);
         bool opened = true;
         auto run = test::run_scripted({plain_key(' ')}, [&] {
-            flow::save_path = path_;
+            character::save_path = path_;
             character::party_slot = golden_slot;
             opened = character::edit_character();
         });

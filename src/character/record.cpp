@@ -5,14 +5,14 @@
 #include <string_view>
 
 #include "character/save_file.h"
-#include "flow/keyboard.h"
-#include "flow/program.h"
 #include "host/cp437.h"
+#include "screen/keyboard.h"
 #include "screen/kit.h"
 #include "screen/message.h"
 
 namespace character {
 
+std::string save_path;
 int party_slot = 0;
 CharacterFields character_fields{};
 std::array<char, 10> nickname{};
@@ -34,7 +34,7 @@ long member_record(int slot) {
 // its own when it does not fit beside the heading.
 bool report(SaveFailure failure, std::string_view heading) {
     if (failure == SaveFailure::none) return true;
-    const std::string path = flow::save_path;
+    const std::string path = save_path;
     const std::string name = host::utf8_to_cp437(path.substr(path.find_last_of('/') + 1));
     const std::string one_line = std::string(heading) + " " + name;
     if (one_line.size() <= screen::message_width) {
@@ -76,12 +76,12 @@ std::uint8_t low_byte(std::uint16_t value) {
 }  // namespace
 
 bool check_save_file() {
-    SaveFile file(flow::save_path, least_save_size);
+    SaveFile file(save_path, least_save_size);
     return report(file.close());
 }
 
 bool read_party_names(PartyNames& names, bool tell_user) {
-    SaveFile file(flow::save_path, least_save_size);
+    SaveFile file(save_path, least_save_size);
     PartyNames read{};
     file.skip(record_start + real_name_offset);
     for (int k = 0; k < party_size; ++k) {
@@ -97,7 +97,7 @@ bool read_party_names(PartyNames& names, bool tell_user) {
 }
 
 bool load_character() {
-    SaveFile file(flow::save_path, least_save_size);
+    SaveFile file(save_path, least_save_size);
     std::array<std::uint8_t, 1> age{}, sex{};
     std::array<std::uint8_t, nickname_width> nickname_field{};
     std::array<std::uint8_t, attribute_count> attributes{};
@@ -124,7 +124,7 @@ bool load_character() {
 
 bool store_character() {
     screen::print_at(23, 24, 0x9F, "   Saving stats ... please wait    ");
-    SaveFile file(flow::save_path, least_save_size);
+    SaveFile file(save_path, least_save_size);
     std::array<std::uint8_t, attribute_count> attributes{};
     std::array<std::uint8_t, skill_count> skills{};
     std::transform(character_fields.begin() + 2, character_fields.begin() + 9, attributes.begin(),
@@ -143,7 +143,7 @@ bool store_character() {
     file.write(attributes);  // the second block always equals the first
     file.write(skills);
     const SaveFailure failure = file.close();
-    flow::wait_ms(1500);
+    screen::wait_ms(1500);
     return report(failure, "Not saved to");
 }
 

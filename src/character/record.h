@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace character {
 
@@ -14,6 +15,9 @@ constexpr long record_edited_bytes = 108;  // offsets 0 to 107 are read or writt
 // Member 3's last edited byte is at 2073 + 107.
 constexpr long least_save_size =
     record_start + record_size * (party_size - 1) + record_edited_bytes;
+
+// The full path of the save file chosen at the last pick.
+extern std::string save_path;
 
 // The highlighted roster line, which is also the number of the member's record.
 extern int party_slot;

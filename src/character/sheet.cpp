@@ -6,8 +6,8 @@
 #include "character/record.h"
 #include "character/sheet_layout.h"
 #include "character/sheet_text.h"
-#include "flow/keyboard.h"
 #include "host/keys.h"
+#include "screen/keyboard.h"
 #include "screen/kit.h"
 #include "screen/message.h"
 
@@ -175,8 +175,8 @@ bool edit_character() {
     draw_values();
     current_row = nickname_row;
     for (;;) {
-        flow::read_key();
-        const host::Key key = flow::current_key();
+        screen::read_key();
+        const host::Key key = screen::current_key();
         for (const SheetKey& entry : sheet_keys) {
             if (entry.key != key) continue;
             if ((entry.rows & (1u << current_row)) != 0 && !entry.act()) return true;

@@ -4,7 +4,7 @@
 
 #include "character/sheet.h"
 #include "character/sheet_layout.h"
-#include "flow/keyboard.h"
+#include "screen/keyboard.h"
 #include "screen/kit.h"
 
 namespace character {
@@ -15,9 +15,9 @@ void edit_text_field(char* text, std::uint16_t row, std::uint16_t column,
     screen::show_cursor();
     screen::set_cursor(row, column + static_cast<int>(length));
     for (;;) {
-        flow::read_key();
-        if (flow::key_extended != 0) continue;
-        const std::uint8_t code = flow::key_code;
+        screen::read_key();
+        if (screen::key_extended != 0) continue;
+        const std::uint8_t code = screen::key_code;
         if (code == host::key_enter.code) break;
         if (code == host::key_backspace.code) {
             if (length == 0) continue;

@@ -6,17 +6,15 @@
 #include <vector>
 
 #include "character/record.h"
-#include "flow/keyboard.h"
-#include "flow/pick_file.h"
 #include "flow/roster.h"
 #include "flow/title_screen.h"
 #include "host/console.h"
+#include "screen/keyboard.h"
 #include "screen/kit.h"
 #include "screen/message.h"
+#include "screen/pick_file.h"
 
 namespace flow {
-
-std::string save_path;
 
 namespace {
 
@@ -36,7 +34,7 @@ struct EndingMessage {
 };
 
 const std::array<EndingMessage, 3> ending_messages = {{
-    {kit_start_directory_gone,
+    {screen::kit_start_directory_gone,
      {"The folder this run started in", "was removed or renamed, so no", "file can be listed."}},
     {screen::kit_directory_failed,
      {"The folder this run started in", "cannot be read, so no file", "can be listed."}},
@@ -57,10 +55,11 @@ void main() {
     show_title_screen();
     int state = screen::kit_ok;
     for (;;) {
-        save_path = pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, save_pattern, nullptr);
+        character::save_path =
+            screen::pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, save_pattern, nullptr);
         state = screen::kit_error;
         if (state == screen::kit_escape || state == screen::kit_nothing_to_list) break;
-        if (state == kit_start_directory_gone || pick_read_no_key) break;
+        if (state == screen::kit_start_directory_gone || screen::pick_read_no_key) break;
         if (state == screen::kit_ok) show_roster();
     }
     if (state == screen::kit_nothing_to_list) {
@@ -71,7 +70,7 @@ void main() {
         report_ending(state);
     }
     host::console_write(closing_prompt);
-    read_key();
+    screen::read_key();
     screen::clear_screen(0x07);
     screen::show_cursor();
 }
@@ -80,7 +79,7 @@ void report_no_files(const char* pattern) {
     screen::open_window(8, 3, 10, 34, 0, 0x71, 0x71);
     const std::string message = std::string("File not found: ") + pattern;
     screen::print_at(9, 5, 0x7F, message);
-    read_key();
+    screen::read_key();
     screen::close_window();
 }
 

@@ -6,9 +6,6 @@
 
 namespace flow {
 
-// The full path of the save file chosen at the last pick.
-extern std::string save_path;
-
 void main();
 
 // The not-found window: "File not found: " and the pattern, until a key is pressed.

@@ -9,7 +9,7 @@
 
 #include "character/record.h"
 #include "character/sheet.h"
-#include "flow/keyboard.h"
+#include "screen/keyboard.h"
 #include "screen/kit.h"
 
 namespace flow {
@@ -70,7 +70,7 @@ void take_name_from_line() {
 void edit_highlighted_member() {
     take_name_from_line();
     if (!character::edit_character()) return;  // it opened no window and has told the user
-    const bool save = current_key() == host::key_f10;
+    const bool save = screen::current_key() == host::key_f10;
     const bool saved = save && character::store_character();
     screen::close_window();
     if (saved) {
@@ -99,8 +99,11 @@ bool list_party_names() {
 
 void show_roster() {
     party_slot = 0;
-    key_code = 0;
-    if (!character::check_save_file()) return;
+    screen::key_code = 0;
+    if (!character::check_save_file()) {
+        screen::key_code = 0;  // the key that closed the message must not reach the picker
+        return;
+    }
     if (screen::open_window(window_top, window_left, window_bottom, window_right, 0,
                             window_attribute, window_attribute) == 0) {
         return;  // drawing without a window would leave its cells on the backdrop for good
@@ -109,22 +112,23 @@ void show_roster() {
     if (list_party_names()) {
         for (;;) {
             paint_bar(bar_attribute);
-            read_key();
-            const host::Key key = current_key();
+            screen::read_key();
+            const host::Key key = screen::current_key();
             if (key == host::key_up) {
                 move_bar(-1);
             } else if (key == host::key_down) {
                 move_bar(1);
             } else if (key == host::key_enter) {
                 edit_highlighted_member();
-                key_code = 0;  // the Esc or F10 that ended the sheet must not end the roster
+                screen::key_code =
+                    0;  // the Esc or F10 that ended the sheet must not end the roster
             } else if (key == host::key_esc) {
                 break;
             }
         }
     }
     screen::close_window();
-    key_code = 0;
+    screen::key_code = 0;
 }
 
 }  // namespace flow

@@ -20,6 +20,9 @@ constexpr int kit_bad_corners = 5;
 constexpr int kit_bad_box_type = 9;
 constexpr int kit_directory_failed = 23;  // changing into a chosen directory failed
 constexpr int kit_nothing_to_list = 24;
+// The directory the picker started in can no longer be reached (removed or renamed while it was
+// open, or before it started): no listing can ever succeed again.
+constexpr int kit_start_directory_gone = 25;
 
 extern int kit_error;
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "host/backend.h"
+#include "screen/keyboard.h"
 #include "screen/kit.h"
 
 namespace screen {
@@ -18,8 +18,7 @@ void show_message(const std::vector<std::string_view>& lines) {
         print_at(top + 1 + static_cast<int>(i), text_column, 0x7F,
                  lines[i].substr(0, message_width));
     }
-    const std::uint8_t code = host::console_read();
-    if (code == 0) host::console_read();  // the scan code of an extended key
+    read_key();
     close_window();
 }
 

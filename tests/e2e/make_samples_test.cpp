@@ -69,8 +69,8 @@ TEST(MakeSamples, EveryMemberIsAPlausibleCharacterToTheEditor) {
     bool full_name = false;
     bool full_nickname = false;
     for (const auto& name : sample_names) {
-        flow::save_path = (dir.path() / name).string();
-        const std::string bytes = file_bytes(flow::save_path);
+        character::save_path = (dir.path() / name).string();
+        const std::string bytes = file_bytes(character::save_path);
         character::PartyNames names{};
         ASSERT_TRUE(character::read_party_names(names)) << name;
         std::set<std::string> distinct;

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "character/record.h"
-#include "flow/keyboard.h"
 #include "flow/program.h"
 #include "host/console.h"
 #include "host/cp437.h"
+#include "screen/keyboard.h"
 #include "screen/kit.h"
 
 namespace test {
@@ -24,9 +24,9 @@ void reset_machine() {
     host::text_screen = host::TextScreen{};
     host::reset_console();
     screen::reset_kit();
-    flow::key_code = 0;
-    flow::key_extended = 0;
-    flow::save_path.clear();
+    screen::key_code = 0;
+    screen::key_extended = 0;
+    character::save_path.clear();
     character::party_slot = 0;
     character::character_fields = {};
     character::nickname = {};

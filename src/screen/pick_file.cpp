@@ -1,6 +1,6 @@
 // The file picker: lists a directory's subdirectories and matching files in rows of a
 // three-row view, moves a bar over them, walks into subdirectories and returns a file's path.
-#include "flow/pick_file.h"
+#include "screen/pick_file.h"
 
 #include <algorithm>
 #include <array>
@@ -12,9 +12,10 @@
 #include "host/cp437.h"
 #include "host/directory.h"
 #include "host/keys.h"
+#include "screen/keyboard.h"
 #include "screen/kit.h"
 
-namespace flow {
+namespace screen {
 
 bool pick_read_no_key = false;
 
@@ -164,14 +165,14 @@ void draw(const Listing& l) {
     const std::string blank(static_cast<std::size_t>(l.width), ' ');
     for (int r = 0; r < l.view_rows; ++r) {
         const int screen_row = l.top + 1 + r;
-        screen::print_at(screen_row, l.left + 1, l.window_attribute, blank);
+        print_at(screen_row, l.left + 1, l.window_attribute, blank);
         for (int j = 0; j < l.per_row; ++j) {
             const int i = (l.view + r) * l.per_row + j;
             if (i >= count(l)) break;
             std::string text = l.entries[static_cast<std::size_t>(i)].shown;
             text.resize(static_cast<std::size_t>(l.entry_width), ' ');
-            screen::print_at(screen_row, entry_column(l, j),
-                             i == l.bar ? l.bar_attribute : l.window_attribute, text);
+            print_at(screen_row, entry_column(l, j),
+                     i == l.bar ? l.bar_attribute : l.window_attribute, text);
         }
     }
 }
@@ -238,21 +239,20 @@ void draw_title(int top, int left, int width, std::uint8_t attribute, const std:
         title.resize(static_cast<std::size_t>(width));
     const int length = static_cast<int>(title.size());
     const int start = length > width - 2 ? left + 1 : left + 1 + width / 2 - length / 2;
-    screen::print_at(top, start, attribute, title);
+    print_at(top, start, attribute, title);
 }
 
-host::Key read_console_key() {
-    const std::uint8_t first = host::console_read();
+host::Key read_picker_key() {
+    read_key();
     pick_read_no_key = false;
-    if (first == 0) return host::Key{host::console_read(), true};
-    return host::Key{first, false};
+    return current_key();
 }
 
 // The keys of one listing until Enter or Esc; Enter gives the highlighted entry.
 std::optional<int> choose(Listing& l) {
     for (;;) {
         draw(l);
-        const host::Key key = read_console_key();
+        const host::Key key = read_picker_key();
         if (key == host::key_enter) return l.bar;
         if (key == host::key_esc) return std::nullopt;
         const auto rule = std::find_if(key_rules.begin(), key_rules.end(),
@@ -281,37 +281,37 @@ int walk(const Window& w, const std::string& start, const std::string& pattern, 
     for (bool first = true;; first = false) {
         switch (read_listing(directory, pattern, l)) {
             case ListingResult::unreadable:
-                return screen::kit_directory_failed;
+                return kit_directory_failed;
             case ListingResult::out_of_memory:
-                return screen::kit_out_of_memory;
+                return kit_out_of_memory;
             case ListingResult::listed:
                 break;
         }
         // Only "/" can come up empty on a real file system, and only as the first listing:
         // every directory walked into has its parent entry.
         if (l.entries.empty()) {
-            return first ? screen::kit_nothing_to_list : screen::kit_directory_failed;
+            return first ? kit_nothing_to_list : kit_directory_failed;
         }
-        if (screen::open_window(w.top, w.left, w.bottom, w.right, w.box_type, w.border_attribute,
-                                w.window_attribute) == 0) {
-            return screen::kit_error;
+        if (open_window(w.top, w.left, w.bottom, w.right, w.box_type, w.border_attribute,
+                        w.window_attribute) == 0) {
+            return kit_error;
         }
         if (w.show_path) draw_title(w.top, w.left, l.width, w.border_attribute, directory, pattern);
         draw(l);
         if (w.on_open != nullptr) w.on_open();
         const std::optional<int> chosen = choose(l);
-        screen::close_window();
-        if (!chosen) return screen::kit_escape;
+        close_window();
+        if (!chosen) return kit_escape;
         const Entry& entry = l.entries[static_cast<std::size_t>(*chosen)];
         if (!entry.directory) {
             path = directory + (directory.ends_with('/') ? "" : "/") + entry.name;
-            return screen::kit_ok;
+            return kit_ok;
         }
         if (!host::change_directory(entry.name.substr(0, entry.name.size() - 1))) {
-            return screen::kit_directory_failed;
+            return kit_directory_failed;
         }
         const auto now = host::working_directory();
-        if (!now) return screen::kit_directory_failed;
+        if (!now) return kit_directory_failed;
         directory = *now;
     }
 }
@@ -327,7 +327,7 @@ std::string pick_file(int top, int left, int bottom, int right, int box_type,
     for (char& c : upper_pattern) c = static_cast<char>(upper(static_cast<std::uint8_t>(c)));
     const auto start = host::working_directory();
     if (!start) {
-        screen::kit_error = kit_start_directory_gone;
+        kit_error = kit_start_directory_gone;
         return {};
     }
     std::string path;
@@ -339,8 +339,8 @@ std::string pick_file(int top, int left, int bottom, int right, int box_type,
         state = kit_start_directory_gone;
         path.clear();
     }
-    screen::kit_error = state;
+    kit_error = state;
     return path;
 }
 
-}  // namespace flow
+}  // namespace screen

@@ -1,8 +1,8 @@
-#include "flow/keyboard.h"
+#include "screen/keyboard.h"
 
 #include "host/backend.h"
 
-namespace flow {
+namespace screen {
 
 std::uint8_t key_code = 0;
 std::uint8_t key_extended = 0;
@@ -25,4 +25,4 @@ void wait_ms(std::int32_t ms) {
     while (host::clock_ms() < target) host::clock_sleep_until(target);
 }
 
-}  // namespace flow
+}  // namespace screen

@@ -5,7 +5,7 @@
 
 #include "host/keys.h"
 
-namespace flow {
+namespace screen {
 
 // The last key read_key read: its code, and 1 when it was an extended key.
 extern std::uint8_t key_code;
@@ -22,4 +22,4 @@ inline host::Key current_key() {
 // Returns once at least `ms` milliseconds have passed by the program clock.
 void wait_ms(std::int32_t ms);
 
-}  // namespace flow
+}  // namespace screen

@@ -5,11 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace flow {
-
-// The picker's state when the directory it started in can no longer be reached (removed or
-// renamed while it was open, or before it started): no listing can ever succeed again.
-constexpr int kit_start_directory_gone = 25;
+namespace screen {
 
 // Whether the last pick ended before it read a key: a failure then (state 2 or 23) would come
 // back at once every time the picker is shown again.
@@ -21,4 +17,4 @@ std::string pick_file(int top, int left, int bottom, int right, int box_type,
                       std::uint8_t bar_attribute, bool show_path, const char* pattern,
                       void (*on_open)());
 
-}  // namespace flow
+}  // namespace screen
