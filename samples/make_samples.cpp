@@ -162,7 +162,7 @@ int make_samples(const fs::path& dir) {
     std::error_code error;
     fs::create_directories(dir / "OLD", error);
     if (error) {
-        std::fprintf(stderr, "make_samples: cannot create %s: %s\n", (dir / "OLD").c_str(),
+        std::fprintf(stderr, "make_samples: cannot create %s: %s\n", (dir / "OLD").string().c_str(),
                      error.message().c_str());
         return 1;
     }
@@ -170,14 +170,15 @@ int make_samples(const fs::path& dir) {
     for (const auto& file : sample_files) {
         if (!ours_or_absent(dir / file.path)) {
             std::fprintf(stderr, "make_samples: %s is not a sample file of ours; left alone\n",
-                         (dir / file.path).c_str());
+                         (dir / file.path).string().c_str());
             return 1;
         }
     }
     std::uint32_t seed = 1;
     for (const auto& file : sample_files) {
         if (!write_file(dir / file.path, sample_bytes(file, seed++))) {
-            std::fprintf(stderr, "make_samples: cannot write %s\n", (dir / file.path).c_str());
+            std::fprintf(stderr, "make_samples: cannot write %s\n",
+                         (dir / file.path).string().c_str());
             return 1;
         }
     }

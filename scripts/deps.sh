@@ -1,15 +1,25 @@
 # Sourced by the README's two commands: makes sure the Debian packages they need are here.
 # As root it installs what is missing; otherwise it prints the command that would.
 fenedit_packages="cmake ninja-build g++ libgtest-dev libbenchmark-dev tmux git"
+# The Windows build (preset windows) and wine for its tests; scripts/test installs them as root.
+fenedit_windows_packages="g++-mingw-w64-x86-64-posix googletest wine wine64"
 
-ensure_packages() {
+# The packages of the list given (fenedit_packages when none) that are not installed.
+missing_packages() {
     local missing=""
     local package
-    for package in $fenedit_packages; do
+    for package in ${*:-$fenedit_packages}; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
             missing="$missing $package"
         fi
     done
+    echo "$missing"
+}
+
+# Installs the packages of the list given (fenedit_packages when none) that are missing.
+ensure_packages() {
+    local missing
+    missing=$(missing_packages "$@")
     [ -z "$missing" ] && return 0
     if [ "$(id -u)" = 0 ]; then
         echo "Installing missing packages:$missing" >&2

@@ -1,14 +1,9 @@
-// The process entry: arguments, the terminal checks, then the program on the terminal.
-#include <unistd.h>
-
-#include <cerrno>
+// The process entry: arguments, then the program on the system's console.
 #include <cstdio>
 #include <cstring>
 
 #include "flow/program.h"
-#include "host/backend.h"
-#include "host/terminal/terminal_backend.h"
-#include "host/terminal/tty.h"
+#include "host/console_host.h"
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
@@ -27,19 +22,5 @@ int main(int argc, char** argv) {
                      argv[1]);
         return 2;
     }
-    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::fputs("fenedit: standard input and output must be a terminal\n", stderr);
-        return 2;
-    }
-    const host::TerminalOptions options = host::terminal_options_from_environment();
-    if (!host::tty_start(STDIN_FILENO, STDOUT_FILENO)) {
-        std::fprintf(stderr, "fenedit: cannot set up the terminal: %s\n", std::strerror(errno));
-        return 2;
-    }
-    host::TerminalBackend backend(STDIN_FILENO, options);
-    host::use_backend(&backend);
-    flow::main();
-    host::use_backend(nullptr);
-    host::tty_restore();
-    return 0;
+    return host::run_on_console(flow::main);
 }

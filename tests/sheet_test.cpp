@@ -1,13 +1,13 @@
 #include "character/sheet.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -41,9 +41,12 @@ constexpr Fields golden_fields = {7,  1,  12, 150, 0,  99, 45, 3,  100, 1,   22,
 class Sheet : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sheet_test.XXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
+        // A name no other run takes: create_directory fails on one that is there.
+        std::random_device random;
+        do {
+            directory_ =
+                std::filesystem::temp_directory_path() / ("sheet_test." + std::to_string(random()));
+        } while (!std::filesystem::create_directory(directory_));
         path_ = (directory_ / "PARTY.SAV").string();
     }
     void TearDown() override { std::filesystem::remove_all(directory_); }

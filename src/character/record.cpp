@@ -6,6 +6,7 @@
 
 #include "character/save_file.h"
 #include "host/cp437.h"
+#include "host/directory.h"
 #include "screen/keyboard.h"
 #include "screen/kit.h"
 #include "screen/message.h"
@@ -35,7 +36,8 @@ long member_record(int slot) {
 bool report(SaveFailure failure, std::string_view heading) {
     if (failure == SaveFailure::none) return true;
     const std::string path = save_path;
-    const std::string name = host::utf8_to_cp437(path.substr(path.find_last_of('/') + 1));
+    const std::string name =
+        host::utf8_to_cp437(path.substr(path.find_last_of(host::path_separator) + 1));
     const std::string one_line = std::string(heading) + " " + name;
     if (one_line.size() <= screen::message_width) {
         screen::show_message({one_line, describe(failure)});

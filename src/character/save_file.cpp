@@ -49,26 +49,6 @@ void limit_save_file_opens(int count, int error) {
     refused_error = error;
 }
 
-const char* describe(SaveFailure failure) {
-    switch (failure) {
-        case SaveFailure::none:
-            return "";
-        case SaveFailure::missing:
-            return "The file is no longer there.";
-        case SaveFailure::not_permitted:
-            return "The file may not be changed.";
-        case SaveFailure::not_regular:
-            return "It is not an ordinary file.";
-        case SaveFailure::too_short:
-            return "Too short to hold a party.";
-        case SaveFailure::read_failed:
-            return "The file could not be read.";
-        case SaveFailure::write_failed:
-            return "Writing the file failed.";
-    }
-    return "";
-}
-
 SaveFile::SaveFile(const std::string& path, long least_size) {
     // Opening a device or a FIFO can have effects of its own, so anything else is refused
     // before it is opened; fstat below settles it for what was actually opened.

@@ -1,4 +1,4 @@
-// The directory services on POSIX, and the pattern match of the file picker.
+// The directory services on POSIX.
 #include "host/directory.h"
 
 #include <dirent.h>
@@ -13,7 +13,6 @@ namespace host {
 namespace {
 
 PosixDirectoryService posix_service;
-DirectoryService* current = &posix_service;
 
 // The entry's kind after following links; nothing for what the picker never lists.
 std::optional<EntryKind> kind_of(int directory_fd, const dirent& entry) {
@@ -26,10 +25,6 @@ std::optional<EntryKind> kind_of(int directory_fd, const dirent& entry) {
     if (S_ISDIR(status.st_mode)) return EntryKind::directory;
     if (S_ISREG(status.st_mode)) return EntryKind::file;
     return std::nullopt;
-}
-
-char upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 }  // namespace
@@ -68,44 +63,10 @@ bool PosixDirectoryService::list_directory(const std::string& path, const EntryV
     return ok;
 }
 
-void use_directory_service(DirectoryService* service) {
-    current = service != nullptr ? service : &posix_service;
+DirectoryService& system_directory_service() {
+    return posix_service;
 }
 
-std::optional<std::string> working_directory() {
-    return current->working_directory();
-}
-
-bool change_directory(const std::string& path) {
-    return current->change_directory(path);
-}
-
-bool list_directory(const std::string& path, const EntryVisitor& visit) {
-    return current->list_directory(path, visit);
-}
-
-bool matches_pattern(std::string_view pattern, std::string_view name) {
-    // Greedy match that backs up to the last "*" on a mismatch: linear in practice, and never
-    // exponential on names full of the pattern's letters.
-    std::size_t p = 0, n = 0;
-    std::size_t star = std::string_view::npos, resume = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            star = p++;
-            resume = n;
-        } else if (p < pattern.size() &&
-                   (pattern[p] == '?' || upper(pattern[p]) == upper(name[n]))) {
-            ++p;
-            ++n;
-        } else if (star != std::string_view::npos) {
-            p = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
+const char path_separator = '/';
 
 }  // namespace host

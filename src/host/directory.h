@@ -35,6 +35,12 @@ class PosixDirectoryService : public DirectoryService {
     bool list_directory(const std::string& path, const EntryVisitor& visit) override;
 };
 
+// The real file system of the system this is built for.
+DirectoryService& system_directory_service();
+
+// What separates the directories of a path: "/" on POSIX, "\" on Windows.
+extern const char path_separator;
+
 // nullptr puts the real file system back.
 void use_directory_service(DirectoryService* service);
 

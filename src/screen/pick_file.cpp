@@ -24,7 +24,7 @@ namespace {
 constexpr std::size_t list_capacity = 500;
 
 struct Entry {
-    std::string name;   // the stored bytes, with "/" after a subdirectory
+    std::string name;   // the stored bytes, with the path separator after a subdirectory
     std::string shown;  // the cells drawn: CP437, cut to the interior's width
     bool directory;
 };
@@ -177,14 +177,15 @@ void draw(const Listing& l) {
     }
 }
 
-// A name as cells no wider than the interior; a cut one ends in "~" (before the "/" of a
+// A name as cells no wider than the interior; a cut one ends in "~" (before the separator of a
 // subdirectory) so that it does not pass for a whole name.
 std::string shown_name(const Entry& entry, int width) {
     std::string cells = host::utf8_to_cp437(entry.name);
     const auto room = static_cast<std::size_t>(width);
     if (cells.size() <= room) return cells;
     cells.resize(room - (entry.directory ? 2 : 1));
-    cells += entry.directory ? "~/" : "~";
+    cells += '~';
+    if (entry.directory) cells += host::path_separator;
     return cells;
 }
 
@@ -199,7 +200,7 @@ ListingResult read_listing(const std::string& directory, const std::string& patt
         const bool read =
             host::list_directory(directory, [&](std::string_view name, host::EntryKind kind) {
                 if (kind == host::EntryKind::directory) {
-                    subdirectories.push_back(Entry{std::string(name) + "/", {}, true});
+                    subdirectories.push_back({std::string(name) + host::path_separator, {}, true});
                     return subdirectories.size() < list_capacity;
                 }
                 if (files.size() < list_capacity && host::matches_pattern(pattern, name)) {
@@ -233,7 +234,7 @@ ListingResult read_listing(const std::string& directory, const std::string& patt
 void draw_title(int top, int left, int width, std::uint8_t attribute, const std::string& directory,
                 const std::string& pattern) {
     std::string title = " " + host::utf8_to_cp437(directory);
-    if (!directory.ends_with('/')) title += '/';
+    if (!directory.ends_with(host::path_separator)) title += host::path_separator;
     title += pattern + " ";
     if (title.size() > static_cast<std::size_t>(width))
         title.resize(static_cast<std::size_t>(width));
@@ -287,7 +288,7 @@ int walk(const Window& w, const std::string& start, const std::string& pattern, 
             case ListingResult::listed:
                 break;
         }
-        // Only "/" can come up empty on a real file system, and only as the first listing:
+        // Only a root can come up empty on a real file system, and only as the first listing:
         // every directory walked into has its parent entry.
         if (l.entries.empty()) {
             return first ? kit_nothing_to_list : kit_directory_failed;
@@ -304,7 +305,9 @@ int walk(const Window& w, const std::string& start, const std::string& pattern, 
         if (!chosen) return kit_escape;
         const Entry& entry = l.entries[static_cast<std::size_t>(*chosen)];
         if (!entry.directory) {
-            path = directory + (directory.ends_with('/') ? "" : "/") + entry.name;
+            path = directory;
+            if (!directory.ends_with(host::path_separator)) path += host::path_separator;
+            path += entry.name;
             return kit_ok;
         }
         if (!host::change_directory(entry.name.substr(0, entry.name.size() - 1))) {

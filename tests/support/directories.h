@@ -51,7 +51,7 @@ class FakeDirectories : public host::DirectoryService {
     int listings_allowed = 1000;  // past these a run is stopped as if it ran out of keys
 
   private:
-    host::PosixDirectoryService real_;
+    host::DirectoryService& real_ = host::system_directory_service();
 };
 
 }  // namespace test

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "host/cp437.h"
+#include "host/too_small.h"
 
 namespace host {
 namespace {
@@ -138,15 +139,7 @@ std::string render_frame(const TextScreen* shown, const TextScreen& now,
 }
 
 std::string render_too_small(TerminalSize size, const RenderSettings& settings) {
-    std::string message = "Terminal too small (" + std::to_string(size.columns) + " x " +
-                          std::to_string(size.rows) + "): fenedit needs " +
-                          std::to_string(screen_columns) + " x " + std::to_string(screen_rows);
-    if (static_cast<int>(message.size()) > size.columns) {
-        message = std::to_string(screen_columns) + "x" + std::to_string(screen_rows) + " needed";
-    }
-    if (size.columns > 0 && static_cast<int>(message.size()) > size.columns) {
-        message.resize(static_cast<std::size_t>(size.columns));
-    }
+    const std::string message = too_small_message(size.rows, size.columns);
     return sgr_for(0x07, settings.colours) + "\x1b[2J" + move_to(0, 0) + message + hide_cursor;
 }
 

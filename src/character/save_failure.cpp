@@ -1,0 +1,26 @@
+// What went wrong with a save file, in the user's words, on every system.
+#include "character/save_file.h"
+
+namespace character {
+
+const char* describe(SaveFailure failure) {
+    switch (failure) {
+        case SaveFailure::none:
+            return "";
+        case SaveFailure::missing:
+            return "The file is no longer there.";
+        case SaveFailure::not_permitted:
+            return "The file may not be changed.";
+        case SaveFailure::not_regular:
+            return "It is not an ordinary file.";
+        case SaveFailure::too_short:
+            return "Too short to hold a party.";
+        case SaveFailure::read_failed:
+            return "The file could not be read.";
+        case SaveFailure::write_failed:
+            return "Writing the file failed.";
+    }
+    return "";
+}
+
+}  // namespace character

@@ -1,0 +1,12 @@
+// The system's own text console as the program's screen and keyboard: the POSIX terminal, or
+// the Windows console. Each system's build links its one host.
+#pragma once
+
+namespace host {
+
+// Checks that the process has a console to run on, takes it over, runs `program` on it and
+// gives it back as it was. Returns the exit status: 0, or 2 after saying on standard error
+// why there was no console to run on.
+int run_on_console(void (*program)());
+
+}  // namespace host

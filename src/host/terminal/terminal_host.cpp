@@ -1,0 +1,33 @@
+// The program on the POSIX terminal.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "host/backend.h"
+#include "host/console_host.h"
+#include "host/terminal/terminal_backend.h"
+#include "host/terminal/tty.h"
+
+namespace host {
+
+int run_on_console(void (*program)()) {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fputs("fenedit: standard input and output must be a terminal\n", stderr);
+        return 2;
+    }
+    const TerminalOptions options = terminal_options_from_environment();
+    if (!tty_start(STDIN_FILENO, STDOUT_FILENO)) {
+        std::fprintf(stderr, "fenedit: cannot set up the terminal: %s\n", std::strerror(errno));
+        return 2;
+    }
+    TerminalBackend backend(STDIN_FILENO, options);
+    use_backend(&backend);
+    program();
+    use_backend(nullptr);
+    tty_restore();
+    return 0;
+}
+
+}  // namespace host

@@ -1,0 +1,41 @@
+// The backend for a user's run on Windows: keys from the console's input events, the
+// performance counter as the clock, and the screen written as console cells, only the
+// rectangle that changed in each frame.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "host/backend.h"
+#include "host/windows/console_keys.h"
+
+namespace host {
+
+// Needs console_start() first.
+class ConsoleBackend : public Backend {
+  public:
+    ConsoleBackend();
+
+    std::uint8_t read_code() override;
+    std::int64_t now_ms() override;
+    void sleep_until(std::int64_t ms) override;
+    void present(const TextScreen& screen) override;
+
+  private:
+    void read_events();
+    void measure_window();
+    void show();
+
+    ConsoleKeys keys_;
+    std::deque<std::uint8_t> codes_;
+    int window_top_ = 0, window_left_ = 0, window_rows_ = 0, window_columns_ = 0;
+    TextScreen wanted_{};
+    TextScreen sent_{};
+    bool have_wanted_ = false;
+    bool have_sent_ = false;  // false: the next frame draws every cell
+    bool showing_too_small_ = false;
+    std::int64_t start_ticks_ = 0;
+    std::int64_t ticks_per_second_ = 1;
+};
+
+}  // namespace host

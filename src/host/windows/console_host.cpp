@@ -1,0 +1,25 @@
+// The program in the Windows console.
+#include "host/console_host.h"
+
+#include <cstdio>
+
+#include "host/backend.h"
+#include "host/windows/console_backend.h"
+#include "host/windows/console_state.h"
+
+namespace host {
+
+int run_on_console(void (*program)()) {
+    if (!console_start()) {
+        std::fputs("fenedit: standard input and output must be a console\n", stderr);
+        return 2;
+    }
+    ConsoleBackend backend;
+    use_backend(&backend);
+    program();
+    use_backend(nullptr);
+    console_restore();
+    return 0;
+}
+
+}  // namespace host

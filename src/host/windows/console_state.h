@@ -1,0 +1,26 @@
+// The Windows console's own state while the program runs: input without processed keys (so
+// Ctrl+C is the key 0x03) and the window's cells, cursor, modes and code pages, each put back
+// on every way out: the end of the run, exit, a crash, Ctrl+Break and closing the window.
+#pragma once
+
+#include <windows.h>
+
+namespace host {
+
+// Takes over the console of standard input and output; false when either is no console.
+bool console_start();
+
+// Gives the console back as it was. Safe to call twice and from the control handler's thread.
+void console_restore();
+
+// Signalled when Ctrl+Break, closing the window or logging off asks the program to end; the
+// waits watch it, so that the program ends between two steps, never inside a save.
+HANDLE console_stop_event();
+
+// Gives the console back and ends the process as Ctrl+Break ends a Windows program.
+[[noreturn]] void console_end_by_request();
+
+HANDLE console_input();
+HANDLE console_output();
+
+}  // namespace host
