@@ -75,7 +75,7 @@ class Backdrop : public ::testing::Test {
         temp.make_directory("GAMES");
     }
 
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     const host::TextScreen title = title_alone();
 };
 

@@ -1,7 +1,6 @@
 #include "character/sheet.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <array>
 #include <cstdint>
@@ -21,6 +20,7 @@
 #include "screen/keyboard.h"
 #include "screen/kit.h"
 #include "support/scripted_run.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -40,14 +40,6 @@ constexpr Fields golden_fields = {7,  1,  12, 150, 0,  99, 45, 3,  100, 1,   22,
 // so a record read from the wrong place shows.
 class Sheet : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sheet_test.XXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-        path_ = (directory_ / "PARTY.SAV").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(directory_); }
-
     void write_save(int slot, const Fields& fields, const char* nickname, std::size_t size = 2400) {
         std::vector<std::uint8_t> bytes(size, 0x5A);
         for (int k = 0; k < character::party_size; ++k) {
@@ -96,8 +88,8 @@ class Sheet : public ::testing::Test {
         return {std::move(run), opened};
     }
 
-    std::filesystem::path directory_;
-    std::string path_;
+    test::TempDir directory_;
+    std::string path_ = directory_.inside("PARTY.SAV");
 };
 
 // The sheet of member 2 of the fixture just after it opens, over a blank screen: checked cell

@@ -11,12 +11,7 @@
 namespace e2e {
 namespace {
 
-class Sheet : public testing::Test {
-  protected:
-    void SetUp() override {
-        if (!tmux_available()) FAIL() << tmux_missing_message;
-    }
-};
+class Sheet : public InTmux {};
 
 constexpr std::size_t record_start = 411, record_size = 554;
 constexpr std::size_t age = 0, sex = 5, real_name = 19, real_name_width = 23, nickname = 44,
