@@ -15,6 +15,8 @@ const char* describe(SaveFailure failure) {
             return "It is not an ordinary file.";
         case SaveFailure::too_short:
             return "Too short to hold a party.";
+        case SaveFailure::links_outside:
+            return "It links outside this folder.";
         case SaveFailure::read_failed:
             return "The file could not be read.";
         case SaveFailure::write_failed:

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdint>
 
 #include "character/save_file.h"
 #include "host/windows/wide_text.h"
@@ -14,6 +15,39 @@ namespace {
 
 int opens_allowed = -1;
 int refused_error = 0;
+
+int calls_made = 0;
+int fault_at = 0;
+SaveFault fault_kind = SaveFault::io_error;
+bool fault_struck = false;
+
+enum class Call { open, transfer, other };
+
+// Counts a call; whether it is to fail, and the byte count a short transfer leaves it.
+bool faulted(Call call, DWORD* count = nullptr) {
+    ++calls_made;
+    if (calls_made != fault_at) return false;
+    switch (fault_kind) {
+        case SaveFault::no_space:
+            fault_struck = true;
+            SetLastError(ERROR_DISK_FULL);
+            return true;
+        case SaveFault::io_error:
+            fault_struck = true;
+            SetLastError(ERROR_IO_DEVICE);
+            return true;
+        case SaveFault::interrupted:  // Windows calls are not interrupted: the call goes on
+            fault_struck = true;
+            return false;
+        case SaveFault::short_transfer:
+            if (call == Call::transfer && count != nullptr && *count > 1) {
+                fault_struck = true;
+                *count /= 2;
+            }
+            return false;
+    }
+    return false;
+}
 
 SaveFailure failure_of_error(int error) {
     switch (error) {
@@ -53,6 +87,44 @@ HANDLE handle_of(int fd) {
     return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
 }
 
+// The path with every link resolved, as the system names it; empty when it cannot be told.
+std::wstring final_path(const std::wstring& path) {
+    const HANDLE opened =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return {};
+    std::wstring name(MAX_PATH, L'\0');
+    DWORD length =
+        GetFinalPathNameByHandleW(opened, name.data(), static_cast<DWORD>(name.size()), 0);
+    if (length >= name.size()) {
+        name.resize(length);
+        length = GetFinalPathNameByHandleW(opened, name.data(), static_cast<DWORD>(name.size()), 0);
+    }
+    CloseHandle(opened);
+    if (length == 0 || length >= name.size()) return {};
+    name.resize(length);
+    return name;
+}
+
+// The file a path names: itself when it is no link, else the link's final target, which must
+// lie inside the folder the path is listed in. Empty with `failure` set when it does not.
+std::wstring file_to_open(const std::wstring& path, DWORD attributes, SaveFailure& failure) {
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return path;
+    }
+    const std::wstring target = final_path(path);
+    const std::size_t separator = path.find_last_of(L"\\/");
+    const std::wstring folder =
+        final_path(separator == std::wstring::npos ? L"." : path.substr(0, separator + 1));
+    const std::wstring inside = folder.ends_with(L'\\') ? folder : folder + L'\\';
+    if (target.empty()) {
+        failure = SaveFailure::missing;
+    } else if (folder.empty() || target.compare(0, inside.size(), inside) != 0) {
+        failure = SaveFailure::links_outside;
+    }
+    return failure == SaveFailure::none ? target : std::wstring();
+}
+
 }  // namespace
 
 void limit_save_file_opens(int count, int error) {
@@ -60,9 +132,28 @@ void limit_save_file_opens(int count, int error) {
     refused_error = error;
 }
 
+void inject_save_fault(int nth, SaveFault fault) {
+    calls_made = 0;
+    fault_at = nth;
+    fault_kind = fault;
+    fault_struck = false;
+}
+
+int save_calls_made() {
+    return calls_made;
+}
+
+bool save_fault_struck() {
+    return fault_struck;
+}
+
 SaveFile::SaveFile(const std::string& path, long least_size) {
     const std::wstring name = host::utf8_to_wide(path);
-    const DWORD attributes = GetFileAttributesW(name.c_str());
+    const std::wstring file = file_to_open(name, GetFileAttributesW(name.c_str()), failure_);
+    if (failure_ != SaveFailure::none) return;
+    // Opening a device can have effects of its own, so anything else is refused before it is
+    // opened; the handle's own type settles it for what was actually opened.
+    const DWORD attributes = GetFileAttributesW(file.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
         failure_ = SaveFailure::not_regular;
@@ -73,29 +164,45 @@ SaveFile::SaveFile(const std::string& path, long least_size) {
         return;
     }
     if (opens_allowed > 0) --opens_allowed;
-    const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+    if (faulted(Call::open)) {
+        failure_ = SaveFailure::read_failed;
+        return;
+    }
+    // A link put in its place since the check is opened as itself, and refused below.
+    const HANDLE opened =
+        CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) {
         failure_ = failure_of_open(GetLastError(), attributes);
         return;
     }
-    fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDWR | _O_BINARY);
+    fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(opened), _O_RDWR | _O_BINARY);
     if (fd_ < 0) {
-        CloseHandle(file);
+        CloseHandle(opened);
         failure_ = SaveFailure::read_failed;
         return;
     }
-    LARGE_INTEGER size{};
-    if (GetFileType(file) != FILE_TYPE_DISK) {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileType(opened) != FILE_TYPE_DISK) {
         failure_ = SaveFailure::not_regular;
-    } else if (!GetFileSizeEx(file, &size)) {
+    } else if (!GetFileInformationByHandle(opened, &information)) {
         failure_ = SaveFailure::read_failed;
-    } else if (size.QuadPart < least_size) {
+    } else if ((information.dwFileAttributes &
+                (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        failure_ = SaveFailure::not_regular;
+    } else if ((static_cast<std::int64_t>(information.nFileSizeHigh) << 32 |
+                information.nFileSizeLow) < least_size) {
         failure_ = SaveFailure::too_short;
+    } else {
+        identity_ = {information.dwVolumeSerialNumber,
+                     static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 |
+                         information.nFileIndexLow};
     }
 }
 
 SaveFile::~SaveFile() {
+    // Only a pass that failed before close() gets here with the file open; its failure has
+    // been kept, and nothing it could still report would change what the user is told.
     if (fd_ >= 0) _close(fd_);
 }
 
@@ -105,44 +212,62 @@ void SaveFile::skip(long count) {
     distance.QuadPart = count;
     if (!SetFilePointerEx(handle_of(fd_), distance, nullptr, FILE_CURRENT)) {
         failure_ = SaveFailure::read_failed;
+    } else {
+        position_ += count;
     }
 }
 
 void SaveFile::read(std::span<std::uint8_t> bytes) {
+    read_start_ = position_;
     std::size_t done = 0;
     while (failure_ == SaveFailure::none && done < bytes.size()) {
+        DWORD wanted = static_cast<DWORD>(bytes.size() - done);
         DWORD got = 0;
-        const auto wanted = static_cast<DWORD>(bytes.size() - done);
-        if (!ReadFile(handle_of(fd_), bytes.data() + done, wanted, &got, nullptr)) {
+        if (faulted(Call::transfer, &wanted) ||
+            !ReadFile(handle_of(fd_), bytes.data() + done, wanted, &got, nullptr)) {
             failure_ = SaveFailure::read_failed;
         } else if (got == 0) {
             failure_ = SaveFailure::too_short;  // the file has shrunk since it was checked
         }
         done += got;
+        position_ += got;
     }
 }
 
-void SaveFile::write(std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (failure_ == SaveFailure::none && done < bytes.size()) {
-        DWORD put = 0;
-        const auto wanted = static_cast<DWORD>(bytes.size() - done);
-        written_ = true;
-        if (!WriteFile(handle_of(fd_), bytes.data() + done, wanted, &put, nullptr) || put == 0) {
-            failure_ = SaveFailure::write_failed;
-        }
-        done += put;
+bool SaveFile::overwrite(std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0 || failure_ != SaveFailure::none) return false;
+    LARGE_INTEGER start{};
+    start.QuadPart = read_start_;
+    if (!SetFilePointerEx(handle_of(fd_), start, nullptr, FILE_BEGIN)) return false;
+    position_ = read_start_;
+    DWORD wanted = static_cast<DWORD>(bytes.size());
+    DWORD put = 0;
+    const bool wrote = !faulted(Call::transfer, &wanted) &&
+                       WriteFile(handle_of(fd_), bytes.data(), wanted, &put, nullptr);
+    if (put > 0) {
+        unsynced_ = written_ = true;
+        position_ += put;
     }
+    return wrote && put == bytes.size();
+}
+
+bool SaveFile::sync() {
+    if (fd_ < 0) return false;
+    const bool synced = !faulted(Call::other) && FlushFileBuffers(handle_of(fd_));
+    if (synced) unsynced_ = false;
+    return synced;
 }
 
 SaveFailure SaveFile::close() {
     if (fd_ < 0) return failure_;
-    if (written_ && !FlushFileBuffers(handle_of(fd_)) && failure_ == SaveFailure::none) {
+    if (unsynced_ && !sync() && failure_ == SaveFailure::none) {
         failure_ = SaveFailure::write_failed;
     }
+    // The handle is gone even when closing fails.
+    const bool fault = faulted(Call::other);
     const int closed = _close(fd_);
     fd_ = -1;
-    if (closed != 0 && failure_ == SaveFailure::none) {
+    if ((fault || closed != 0) && failure_ == SaveFailure::none) {
         failure_ = written_ ? SaveFailure::write_failed : SaveFailure::read_failed;
     }
     return failure_;
