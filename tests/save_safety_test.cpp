@@ -62,8 +62,14 @@ void set_new_member() {
 
 class SaveSafety : public ::testing::Test {
   protected:
-    void SetUp() override { setenv("XDG_STATE_HOME", state.path.c_str(), 1); }
+    void SetUp() override {
+        const char* outer = getenv("XDG_STATE_HOME");
+        outer_state = outer != nullptr ? outer : "";
+        setenv("XDG_STATE_HOME", state.path.c_str(), 1);
+    }
     void TearDown() override {
+        // The suite's own temporary state folder again, not this test's, which goes with it.
+        setenv("XDG_STATE_HOME", outer_state.c_str(), 1);
         character::inject_save_fault(0, SaveFault::io_error);
         test::lift_seams();
     }
@@ -91,6 +97,7 @@ class SaveSafety : public ::testing::Test {
 
     test::TempDir dir, state;
     fs::path save = dir.path / "PARTY.SAV";
+    std::string outer_state;
 };
 
 // A failure at every call of a save in turn, of every kind: the user is never told it saved

@@ -540,7 +540,7 @@ TEST_F(Sheet, NoWindowWhenTheFileCannotBeUsed) {
         bool exists;
         std::size_t size;
     };
-    for (auto [exists, size] : {Case{false, 0}, Case{true, 2180}}) {
+    for (auto [exists, size] : {Case{false, 0}, Case{true, test::record::least_size - 1}}) {
         if (exists) write_save(golden_slot, golden_fields, "Wren", size);
         bool opened = true;
         auto run = test::run_scripted({plain_key(' ')}, [&] {
