@@ -18,6 +18,14 @@ CharacterFields character_fields{};
 std::array<char, 10> nickname{};
 std::array<char, 24> real_name{};
 
+void reset_character_state() {
+    save_path.clear();
+    party_slot = 0;
+    character_fields = {};
+    nickname = {};
+    real_name = {};
+}
+
 namespace {
 
 constexpr long real_name_offset = 19;
@@ -30,9 +38,9 @@ long member_record(int slot) {
     return record_start + record_size * slot;
 }
 
-// Tells the user why the file named by save_path could not be used; the name gets a line of
-// its own when it does not fit beside the heading.
-bool report(SaveFailure failure, std::string_view heading) {
+// True when the step succeeded; otherwise the user is told why the file named by save_path
+// could not be used (the name on a line of its own when it does not fit beside the heading).
+bool succeeded_or_told(SaveFailure failure, std::string_view heading) {
     if (failure == SaveFailure::none) return true;
     const std::string path = save_path;
     const std::string name = host::utf8_to_cp437(path.substr(path.find_last_of('/') + 1));
@@ -45,8 +53,8 @@ bool report(SaveFailure failure, std::string_view heading) {
     return false;
 }
 
-bool report(SaveFailure failure) {
-    return report(failure, "Cannot use");
+bool succeeded_or_told(SaveFailure failure) {
+    return succeeded_or_told(failure, "Cannot use");
 }
 
 // A text field's text: its bytes before the first NUL, all of them when it holds none.
@@ -77,7 +85,7 @@ std::uint8_t low_byte(std::uint16_t value) {
 
 bool check_save_file() {
     SaveFile file(save_path, least_save_size);
-    return report(file.close());
+    return succeeded_or_told(file.close());
 }
 
 bool read_party_names(PartyNames& names, bool tell_user) {
@@ -91,7 +99,7 @@ bool read_party_names(PartyNames& names, bool tell_user) {
         if (k + 1 < party_size) file.skip(record_size - static_cast<long>(real_name_width));
     }
     const SaveFailure failure = file.close();
-    if (failure != SaveFailure::none) return tell_user ? report(failure) : false;
+    if (failure != SaveFailure::none) return tell_user ? succeeded_or_told(failure) : false;
     names = read;
     return true;
 }
@@ -112,7 +120,7 @@ bool load_character() {
     file.read(attributes);
     file.skip(static_cast<long>(attribute_count));  // the second block follows the first
     file.read(skills);
-    if (!report(file.close())) return false;
+    if (!succeeded_or_told(file.close())) return false;
 
     character_fields[0] = age[0];
     character_fields[1] = sex[0];
@@ -144,7 +152,7 @@ bool store_character() {
     file.write(skills);
     const SaveFailure failure = file.close();
     screen::wait_ms(1500);
-    return report(failure, "Not saved to");
+    return succeeded_or_told(failure, "Not saved to");
 }
 
 }  // namespace character
