@@ -19,6 +19,7 @@
 #include "host/text_screen.h"
 #include "screen/keyboard.h"
 #include "screen/kit.h"
+#include "support/record_oracle.h"
 #include "support/scripted_run.h"
 #include "support/temp_directory.h"
 
@@ -54,18 +55,22 @@ class Sheet : public ::testing::Test {
 
     static void put_member(std::vector<std::uint8_t>& bytes, int slot, const Fields& fields,
                            const char* nickname) {
-        const auto start = static_cast<std::size_t>(411 + 554 * slot);
-        if (start + 108 > bytes.size()) return;
-        bytes[start + 0] = fields[0];
-        bytes[start + 5] = fields[1];
+        namespace layout = test::record;
+        const std::size_t start = layout::record_of(slot);
+        if (start + layout::member_span > bytes.size()) return;
+        bytes[start + layout::age.offset] = fields[0];
+        bytes[start + layout::sex.offset] = fields[1];
         std::array<std::uint8_t, 9> nick{};
         std::memcpy(nick.data(), nickname, std::min<std::size_t>(std::strlen(nickname), 9));
-        std::copy(nick.begin(), nick.end(), bytes.begin() + static_cast<long>(start + 44));
-        for (std::size_t i = 0; i < 7; ++i) {
-            bytes[start + 75 + i] = fields[2 + i];
-            bytes[start + 82 + i] = 0xEE;  // the second block is never read
+        std::copy(nick.begin(), nick.end(),
+                  bytes.begin() + static_cast<long>(start + layout::nickname.offset));
+        for (std::size_t i = 0; i < layout::attributes.width; ++i) {
+            bytes[start + layout::attributes.offset + i] = fields[2 + i];
+            bytes[start + layout::attributes_copy.offset + i] = 0xEE;  // never read
         }
-        for (std::size_t i = 0; i < 19; ++i) bytes[start + 89 + i] = fields[9 + i];
+        for (std::size_t i = 0; i < layout::skills.width; ++i) {
+            bytes[start + layout::skills.offset + i] = fields[9 + i];
+        }
     }
 
     struct SheetRun {

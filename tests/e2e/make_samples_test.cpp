@@ -15,6 +15,7 @@
 #include "flow/program.h"
 #include "host/backend.h"
 #include "host/scripted_backend.h"
+#include "support/record_oracle.h"
 
 namespace e2e {
 namespace {
@@ -93,9 +94,9 @@ TEST(MakeSamples, EveryMemberIsAPlausibleCharacterToTheEditor) {
             values_above_99 += static_cast<int>(
                 std::count_if(fields.begin() + 2, fields.end(), [](auto v) { return v > 99; }));
             // The game keeps its second attribute block equal to the first.
-            const std::size_t record = 411 + 554 * static_cast<std::size_t>(slot);
-            for (std::size_t i = 0; i < 7; ++i) {
-                EXPECT_EQ(static_cast<unsigned char>(bytes[record + 82 + i]), fields[2 + i])
+            const std::size_t copy = test::record::at(slot, test::record::attributes_copy);
+            for (std::size_t i = 0; i < test::record::attributes_copy.width; ++i) {
+                EXPECT_EQ(static_cast<unsigned char>(bytes[copy + i]), fields[2 + i])
                     << name << " " << slot << " attribute " << i;
             }
         }
@@ -122,7 +123,7 @@ TEST(MakeSamples, OverwritesItsOwnFilesAfterAnEdit) {
     ASSERT_EQ(run_make_samples(dir.path), 0);
     const std::string fresh = file_bytes(dir.path / "PARTY1.SAV");
     std::string edited = fresh;
-    edited[411] = 99;  // an age changed in the editor
+    edited[test::record::at(0, test::record::age)] = 99;  // an age changed in the editor
     write_bytes(dir.path / "PARTY1.SAV", edited);
     ASSERT_EQ(run_make_samples(dir.path), 0);
     EXPECT_EQ(file_bytes(dir.path / "PARTY1.SAV"), fresh);

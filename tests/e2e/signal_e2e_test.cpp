@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include "e2e/fenedit_e2e.h"
+#include "support/record_oracle.h"
 
 namespace e2e {
 namespace {
@@ -41,7 +42,7 @@ TEST_F(Signals, AnEndingSignalInTheRosterRestoresTheTerminal) {
 
 TEST_F(Signals, TermDuringTheSavingNoticeKeepsTheSave) {
     SampleSaves saves;
-    const std::size_t age_at = 411;  // member 0's age
+    const std::size_t age_at = test::record::at(0, test::record::age);
     std::string expected = saves.bytes("PARTY1.SAV");
     expected[age_at] = static_cast<char>(expected[age_at] + 1);
     TmuxSession session(fenedit_from_shell(saves.path()));

@@ -79,6 +79,8 @@ TmuxSession::TmuxSession(const SessionOptions& options)
     for (const auto& name : options.unset_env) command.insert(command.end(), {"-u", name});
     command.push_back("--");
     command.insert(command.end(), default_environment.begin(), default_environment.end());
+    // Backups of the saves a test makes go with the session, never into the user's home.
+    command.push_back("XDG_STATE_HOME=" + (status_dir_.path / "state").string());
     command.insert(command.end(), options.environment.begin(), options.environment.end());
     command.insert(command.end(), options.command.begin(), options.command.end());
 
