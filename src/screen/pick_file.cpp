@@ -6,6 +6,8 @@
 #include <array>
 #include <new>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/backend.h"
@@ -196,30 +198,66 @@ std::string shown_name(const Entry& entry, int width) {
 
 enum class ListingResult { listed, unreadable, out_of_memory };
 
-// Subdirectories first, in the order the system gives them, up to the capacity; then the
-// matching files while there is room. Then all of them in the order of their bytes.
+// The least names offered, at most `capacity` of them: a heap with the greatest on top, so
+// that a folder of any size keeps the same ones in whatever order the system lists it.
+class LeastNames {
+  public:
+    explicit LeastNames(std::size_t capacity) : capacity_(capacity) { heap_.reserve(capacity); }
+
+    // Whether `name` would be kept: a cheap test before the costlier ones.
+    bool wants(std::string_view name) const {
+        return heap_.size() < capacity_ || (capacity_ > 0 && name < heap_.front());
+    }
+
+    void offer(std::string_view name) {
+        if (heap_.size() < capacity_) {
+            heap_.emplace_back(name);
+            std::push_heap(heap_.begin(), heap_.end());
+        } else if (wants(name)) {
+            std::pop_heap(heap_.begin(), heap_.end());
+            heap_.back() = name;
+            std::push_heap(heap_.begin(), heap_.end());
+        }
+    }
+
+    // In ascending order; std::string compares its bytes as unsigned codes.
+    std::vector<std::string> sorted() {
+        std::sort_heap(heap_.begin(), heap_.end());
+        return std::move(heap_);
+    }
+
+  private:
+    std::size_t capacity_;
+    std::vector<std::string> heap_;
+};
+
+// Subdirectories first, the least names up to the capacity; then the matching files with the
+// least names while there is room. Then all of them in the order of their bytes.
 ListingResult read_listing(const std::string& directory, const std::string& pattern,
                            Listing& listing) {
     try {
-        std::vector<Entry> subdirectories, files;
-        subdirectories.reserve(list_capacity);
+        LeastNames subdirectories(list_capacity), files(list_capacity);
+        std::string with_slash;
         const bool read =
             host::list_directory(directory, [&](std::string_view name, host::EntryKind kind) {
                 if (kind == host::EntryKind::directory) {
-                    subdirectories.push_back(Entry{std::string(name) + "/", {}, true});
-                    return subdirectories.size() < list_capacity;
-                }
-                if (files.size() < list_capacity && host::matches_pattern(pattern, name)) {
-                    files.push_back(Entry{std::string(name), {}, false});
+                    with_slash.assign(name);
+                    with_slash += '/';
+                    subdirectories.offer(with_slash);
+                } else if (files.wants(name) && host::matches_pattern(pattern, name)) {
+                    files.offer(name);
                 }
                 return true;
             });
         if (!read) return ListingResult::unreadable;
-        const std::size_t room = list_capacity - subdirectories.size();
-        if (files.size() > room) files.resize(room);
-        listing.entries = std::move(subdirectories);
-        listing.entries.insert(listing.entries.end(), std::make_move_iterator(files.begin()),
-                               std::make_move_iterator(files.end()));
+        listing.entries.clear();
+        for (std::string& name : subdirectories.sorted()) {
+            listing.entries.push_back(Entry{std::move(name), {}, true});
+        }
+        for (std::string& name : files.sorted()) {
+            if (listing.entries.size() == list_capacity) break;
+            listing.entries.push_back(Entry{std::move(name), {}, false});
+        }
     } catch (const std::bad_alloc&) {
         return ListingResult::out_of_memory;
     }
