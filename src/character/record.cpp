@@ -20,6 +20,17 @@ CharacterFields character_fields{};
 std::array<char, 10> nickname{};
 std::array<char, 24> real_name{};
 
+void reset_character_state() {
+    save_path.clear();
+    party_slot = 0;
+    character_fields = {};
+    nickname = {};
+    real_name = {};
+    forget_loaded_member();
+    forget_backups();
+    backups_enabled = true;
+}
+
 namespace {
 
 constexpr std::size_t attribute_count = 7;
@@ -203,7 +214,8 @@ Stored write_member() {
     return {mended ? Outcome::not_saved : Outcome::damaged, SaveFailure::write_failed};
 }
 
-bool report(const Stored& stored) {
+// True when the member was saved; otherwise the user is told why not.
+bool saved(const Stored& stored) {
     constexpr std::string_view heading = "Not saved to";
     switch (stored.outcome) {
         case Outcome::saved:
@@ -285,7 +297,7 @@ bool store_character() {
     screen::print_at(23, 24, 0x9F, "   Saving stats ... please wait    ");
     const Stored stored = write_member();
     screen::wait_ms(1500);
-    return report(stored);
+    return saved(stored);
 }
 
 }  // namespace character
