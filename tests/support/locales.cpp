@@ -9,18 +9,15 @@
 #include <filesystem>
 #include <map>
 
+#include "support/temp_directory.h"
+
 namespace test {
 namespace {
 
 // The LOCPATH made for this program, removed when it ends.
 struct LocaleDirectory {
-    std::string path;
+    TempDir directory;
     std::map<std::string, std::string> made;  // charmap -> problem ("" when made)
-
-    ~LocaleDirectory() {
-        std::error_code error;
-        if (!path.empty()) std::filesystem::remove_all(path, error);
-    }
 };
 
 LocaleDirectory& directory() {
@@ -32,22 +29,13 @@ LocaleDirectory& directory() {
 
 std::string locale_path(const std::string& charmap, std::string& problem) {
     LocaleDirectory& locales = directory();
-    if (locales.path.empty()) {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                              "/fenedit-locales.XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            problem = "cannot make a temporary directory for locales";
-            return "";
-        }
-        locales.path = pattern;
-    }
+    const std::string path = locales.directory.inside();
     if (!locales.made.contains(charmap)) {
         // -c: en_US's sources warn about characters some charsets lack; the locale is fine.
-        const std::string command = "localedef -c -i en_US -f " + charmap + " '" + locales.path +
+        const std::string command = "localedef -c -i en_US -f " + charmap + " '" + path +
                                     "/en_US." + charmap + "' >/dev/null 2>&1";
         const int status = std::system(command.c_str());
-        const bool made = std::filesystem::exists(locales.path + "/en_US." + charmap + "/LC_CTYPE");
+        const bool made = std::filesystem::exists(path + "/en_US." + charmap + "/LC_CTYPE");
         locales.made[charmap] =
             made ? ""
                  : "localedef could not make en_US." + charmap + " (exit status " +
@@ -55,7 +43,7 @@ std::string locale_path(const std::string& charmap, std::string& problem) {
                        "; is the locales package installed?)";
     }
     problem = locales.made[charmap];
-    return problem.empty() ? locales.path : "";
+    return problem.empty() ? path : "";
 }
 
 ScopedLocale::ScopedLocale(const std::string& charmap) {
