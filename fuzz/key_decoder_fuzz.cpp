@@ -14,7 +14,7 @@ namespace {
 bool known_scan_code(std::uint8_t code) {
     return (code >= 0x3B && code <= 0x44) || code == 0x85 || code == 0x86 ||
            (code >= 0x47 && code <= 0x49) || code == 0x4B || code == 0x4D ||
-           (code >= 0x4F && code <= 0x53);
+           (code >= 0x4F && code <= 0x53) || code == 0x81;  // 0x81: Alt+0
 }
 
 [[noreturn]] void fail(const char* what) {
