@@ -44,19 +44,18 @@ void expect_shows(const test::TerminalModel& terminal, const TextScreen& screen,
                   const RenderSettings& settings) {
     for (int row = 0; row < terminal.rows(); ++row) {
         for (int column = 0; column < terminal.columns(); ++column) {
-            test::TermCell want{U' ', test::expected_pen(0x00, settings.colours)};
+            test::TermCell want{" ", test::expected_pen(0x00, settings.colours)};
             if (row < host::screen_rows && column < host::screen_columns) {
                 const host::Cell cell = screen.at(row, column);
-                want.glyph = settings.utf8
-                                 ? host::cp437_to_unicode[cell.character]
-                                 : static_cast<char32_t>(host::cp437_to_ascii(cell.character));
+                want.glyph = test::glyph_of(
+                    settings.utf8 ? host::cp437_to_unicode[cell.character]
+                                  : static_cast<char32_t>(host::cp437_to_ascii(cell.character)));
                 want.pen = test::expected_pen(cell.attribute, settings.colours);
             }
             const test::TermCell& got = terminal.at(row, column);
             if (!(got.glyph == want.glyph && got.pen == want.pen)) {
-                ADD_FAILURE() << "cell " << row << "," << column << " glyph U+" << std::hex
-                              << static_cast<std::uint32_t>(got.glyph) << " wanted U+"
-                              << static_cast<std::uint32_t>(want.glyph);
+                ADD_FAILURE() << "cell " << row << "," << column << " glyph [" << got.glyph
+                              << "] wanted [" << want.glyph << "]";
                 return;
             }
         }
@@ -174,7 +173,7 @@ TEST(Renderer, CharactersAreTheirUnicodeGlyphsNeverControlCodes) {
                  Case{'A', U'A', 'A'},
              }) {
             EXPECT_EQ(terminal.at(code / 80, code % 80).glyph,
-                      utf8 ? utf8_glyph : static_cast<char32_t>(ascii_glyph))
+                      test::glyph_of(utf8 ? utf8_glyph : static_cast<char32_t>(ascii_glyph)))
                 << "code " << std::hex << int{code} << " utf8 " << utf8;
         }
         if (!utf8) {
@@ -235,12 +234,10 @@ TEST(Renderer, TooSmallSaysSoOnOneLine) {
          }) {
         test::TerminalModel terminal(size.rows, size.columns);
         terminal.feed(host::render_too_small(size, {}));
-        std::u32string line;
-        for (int column = 0; column < size.columns; ++column) line += terminal.at(0, column).glyph;
-        while (!line.empty() && line.back() == U' ') line.pop_back();
-        std::string text(line.begin(), line.end());
+        std::string text = terminal.row_text(0);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
         EXPECT_EQ(text, says);
-        for (int row = 1; row < size.rows; ++row) EXPECT_EQ(terminal.at(row, 0).glyph, U' ');
+        for (int row = 1; row < size.rows; ++row) EXPECT_EQ(terminal.at(row, 0).glyph, " ");
         EXPECT_FALSE(terminal.cursor_visible());
     }
     EXPECT_FALSE(host::holds_screen({24, 80}));
