@@ -57,7 +57,8 @@ std::string back_up_before_first_save(const std::string& path) {
     const std::string stamp = time_stamp(std::time(nullptr));
     for (int attempt = 1; attempt < 100; ++attempt) {
         std::string target = folder + host::path_separator + name + "." + stamp;
-        if (attempt > 1) target += "-" + std::to_string(attempt);
+        // Appended piece by piece: g++ 12 -O3 -Wrestrict misreads "-" + a temporary.
+        if (attempt > 1) target.append("-").append(std::to_string(attempt));
         bool taken = false;
         const std::string reason = copy_file(path, target, taken);
         if (taken) continue;

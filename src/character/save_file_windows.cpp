@@ -1,5 +1,6 @@
 // The save file on Windows: CreateFileW, ReadFile, WriteFile and FlushFileBuffers, each result
-// checked. The handle is kept as a C runtime descriptor, which owns it.
+// checked. The handle is kept as a C runtime descriptor, which owns it. The fault seam is
+// POSIX's alone: the tests that use it run there.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -15,39 +16,6 @@ namespace {
 
 int opens_allowed = -1;
 int refused_error = 0;
-
-int calls_made = 0;
-int fault_at = 0;
-SaveFault fault_kind = SaveFault::io_error;
-bool fault_struck = false;
-
-enum class Call { open, transfer, other };
-
-// Counts a call; whether it is to fail, and the byte count a short transfer leaves it.
-bool faulted(Call call, DWORD* count = nullptr) {
-    ++calls_made;
-    if (calls_made != fault_at) return false;
-    switch (fault_kind) {
-        case SaveFault::no_space:
-            fault_struck = true;
-            SetLastError(ERROR_DISK_FULL);
-            return true;
-        case SaveFault::io_error:
-            fault_struck = true;
-            SetLastError(ERROR_IO_DEVICE);
-            return true;
-        case SaveFault::interrupted:  // Windows calls are not interrupted: the call goes on
-            fault_struck = true;
-            return false;
-        case SaveFault::short_transfer:
-            if (call == Call::transfer && count != nullptr && *count > 1) {
-                fault_struck = true;
-                *count /= 2;
-            }
-            return false;
-    }
-    return false;
-}
 
 SaveFailure failure_of_error(int error) {
     switch (error) {
@@ -132,21 +100,6 @@ void limit_save_file_opens(int count, int error) {
     refused_error = error;
 }
 
-void inject_save_fault(int nth, SaveFault fault) {
-    calls_made = 0;
-    fault_at = nth;
-    fault_kind = fault;
-    fault_struck = false;
-}
-
-int save_calls_made() {
-    return calls_made;
-}
-
-bool save_fault_struck() {
-    return fault_struck;
-}
-
 SaveFile::SaveFile(const std::string& path, long least_size) {
     const std::wstring name = host::utf8_to_wide(path);
     const std::wstring file = file_to_open(name, GetFileAttributesW(name.c_str()), failure_);
@@ -164,10 +117,6 @@ SaveFile::SaveFile(const std::string& path, long least_size) {
         return;
     }
     if (opens_allowed > 0) --opens_allowed;
-    if (faulted(Call::open)) {
-        failure_ = SaveFailure::read_failed;
-        return;
-    }
     // A link put in its place since the check is opened as itself, and refused below.
     const HANDLE opened =
         CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -221,10 +170,9 @@ void SaveFile::read(std::span<std::uint8_t> bytes) {
     read_start_ = position_;
     std::size_t done = 0;
     while (failure_ == SaveFailure::none && done < bytes.size()) {
-        DWORD wanted = static_cast<DWORD>(bytes.size() - done);
+        const auto wanted = static_cast<DWORD>(bytes.size() - done);
         DWORD got = 0;
-        if (faulted(Call::transfer, &wanted) ||
-            !ReadFile(handle_of(fd_), bytes.data() + done, wanted, &got, nullptr)) {
+        if (!ReadFile(handle_of(fd_), bytes.data() + done, wanted, &got, nullptr)) {
             failure_ = SaveFailure::read_failed;
         } else if (got == 0) {
             failure_ = SaveFailure::too_short;  // the file has shrunk since it was checked
@@ -234,26 +182,39 @@ void SaveFile::read(std::span<std::uint8_t> bytes) {
     }
 }
 
-bool SaveFile::overwrite(std::span<const std::uint8_t> bytes) {
-    if (fd_ < 0 || failure_ != SaveFailure::none) return false;
+long SaveFile::overwrite(std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0 || failure_ != SaveFailure::none) return 0;
     LARGE_INTEGER start{};
     start.QuadPart = read_start_;
-    if (!SetFilePointerEx(handle_of(fd_), start, nullptr, FILE_BEGIN)) return false;
+    if (!SetFilePointerEx(handle_of(fd_), start, nullptr, FILE_BEGIN)) return 0;
     position_ = read_start_;
-    DWORD wanted = static_cast<DWORD>(bytes.size());
     DWORD put = 0;
-    const bool wrote = !faulted(Call::transfer, &wanted) &&
-                       WriteFile(handle_of(fd_), bytes.data(), wanted, &put, nullptr);
+    if (!WriteFile(handle_of(fd_), bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr)) {
+        return 0;
+    }
     if (put > 0) {
         unsynced_ = written_ = true;
         position_ += put;
     }
-    return wrote && put == bytes.size();
+    return static_cast<long>(put);
+}
+
+bool SaveFile::read_again(std::span<std::uint8_t> bytes) {
+    LARGE_INTEGER start{};
+    start.QuadPart = read_start_;
+    if (fd_ < 0 || !SetFilePointerEx(handle_of(fd_), start, nullptr, FILE_BEGIN)) return false;
+    position_ = read_start_;
+    const SaveFailure kept = failure_;
+    failure_ = SaveFailure::none;
+    read(bytes);
+    const bool whole = failure_ == SaveFailure::none;
+    failure_ = kept;
+    return whole;
 }
 
 bool SaveFile::sync() {
     if (fd_ < 0) return false;
-    const bool synced = !faulted(Call::other) && FlushFileBuffers(handle_of(fd_));
+    const bool synced = FlushFileBuffers(handle_of(fd_));
     if (synced) unsynced_ = false;
     return synced;
 }
@@ -264,10 +225,9 @@ SaveFailure SaveFile::close() {
         failure_ = SaveFailure::write_failed;
     }
     // The handle is gone even when closing fails.
-    const bool fault = faulted(Call::other);
     const int closed = _close(fd_);
     fd_ = -1;
-    if ((fault || closed != 0) && failure_ == SaveFailure::none) {
+    if (closed != 0 && failure_ == SaveFailure::none) {
         failure_ = written_ ? SaveFailure::write_failed : SaveFailure::read_failed;
     }
     return failure_;
