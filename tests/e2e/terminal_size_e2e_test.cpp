@@ -33,7 +33,7 @@ TEST_F(TerminalSize, TooSmallShowsOneLineDropsKeysAndGivesTheScreenBack) {
         return true;
     };
     ASSERT_TRUE(session.wait_until(one_line)) << session.last_screen().text();
-    EXPECT_NE(session.last_screen().row_text(0).find("80 x 25"), std::string::npos)
+    EXPECT_NE(session.last_screen().row_text(0).find("needs 80 x 24"), std::string::npos)
         << session.last_screen().row_text(0);
 
     // Esc would end the picker if it were kept for later.

@@ -34,6 +34,15 @@ void TerminalModel::feed(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte == 0x1B && i + 2 < bytes.size() && bytes[i + 1] == '(') {
+            // G0 designation: the VT100 line-drawing set or ASCII
+            if (bytes[i + 2] != '0' && bytes[i + 2] != 'B') {
+                ADD_FAILURE() << "an unexpected character set ESC(" << bytes[i + 2];
+            }
+            line_drawing_ = bytes[i + 2] == '0';
+            i += 3;
+            continue;
+        }
         if (byte == 0x1B) {
             if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
                 ADD_FAILURE() << "an escape that is no CSI at byte " << i;
@@ -139,6 +148,18 @@ void TerminalModel::sgr(std::string_view parameters) {
 }
 
 void TerminalModel::glyph(char32_t c) {
+    if (line_drawing_) {
+        // The box lines of the VT100 special graphics; nothing else is expected there.
+        constexpr std::string_view letters = "jklmnqtuvwx";
+        constexpr std::u32string_view lines = U"┘┐┌└┼─├┤┴┬│";
+        const std::size_t at = c < 0x80 ? letters.find(static_cast<char>(c)) : letters.npos;
+        if (at == letters.npos) {
+            ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(c)
+                          << " drawn in the line-drawing set";
+        } else {
+            c = lines[at];
+        }
+    }
     if (!placed_) ADD_FAILURE() << "characters drawn before an absolute cursor move";
     if (row_ < 0 || row_ >= rows_ || column_ < 0 || column_ >= columns_) {
         ADD_FAILURE() << "a character drawn outside the terminal at " << row_ << "," << column_;
