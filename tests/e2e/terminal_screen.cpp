@@ -217,10 +217,23 @@ bool TerminalScreen::contains(std::string_view needle) const {
     return false;
 }
 
+namespace {
+
+// The box lines of the VT100 special graphics, as the letters that stand for them.
+char32_t from_line_drawing(char32_t c) {
+    constexpr std::string_view letters = "jklmnqtuvwx";
+    constexpr std::u32string_view lines = U"┘┐┌└┼─├┤┴┬│";
+    const std::size_t at = c < 0x80 ? letters.find(static_cast<char>(c)) : letters.npos;
+    return at == letters.npos ? c : lines[at];
+}
+
+}  // namespace
+
 TerminalScreen parse_capture(std::string_view capture, int rows, int columns) {
     TerminalScreen screen{rows, columns,
                           std::vector<TerminalCell>(static_cast<std::size_t>(rows * columns))};
     TerminalCell style;
+    bool line_drawing = false;
     int row = 0;
     std::size_t line_start = 0;
     while (row < rows && line_start < capture.size()) {
@@ -233,8 +246,11 @@ TerminalScreen parse_capture(std::string_view capture, int rows, int columns) {
                 if (auto sgr = skip_escape(line, i)) apply_sgr(style, *sgr);
                 continue;
             }
-            const char32_t c = next_code_point(line, i);
+            char32_t c = next_code_point(line, i);
+            // tmux shows cells of the line-drawing set between SO and SI
+            if (c == 0x0E || c == 0x0F) line_drawing = c == 0x0E;
             if (c < 0x20 || c == 0x7F) continue;
+            if (line_drawing) c = from_line_drawing(c);
             if (is_combining(c)) {
                 if (column > 0)
                     host::append_utf8(
