@@ -14,6 +14,7 @@
 #include "host/keys.h"
 #include "host/scripted_backend.h"
 #include "screen/pick_file.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -21,27 +22,22 @@ constexpr int entry_count = 100'000;
 constexpr int subdirectory_count = 100;  // below the 500 cap, so every entry must be read
 
 // Made once, removed at exit: subdirectories, then files, half of them matching "*.SAV".
-struct HugeDirectory {
-    std::string path;
+struct HugeDirectory : test::TempDir {
     HugeDirectory() {
-        const char* base = std::getenv("TMPDIR");
-        path =
-            std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/fenedit-bench.XXXXXX";
-        if (mkdtemp(path.data()) == nullptr) std::abort();
+        const std::string base = inside();
         char name[32];
         for (int i = 0; i < entry_count; ++i) {
             if (i < subdirectory_count) {
                 std::snprintf(name, sizeof name, "/DIR%05d", i);
-                std::filesystem::create_directory(path + name);
+                std::filesystem::create_directory(base + name);
                 continue;
             }
             std::snprintf(name, sizeof name, i % 2 == 0 ? "/P%06d.SAV" : "/N%06d.TXT", i);
-            const int fd = open((path + name).c_str(), O_CREAT | O_WRONLY, 0600);
+            const int fd = open((base + name).c_str(), O_CREAT | O_WRONLY, 0600);
             if (fd < 0) std::abort();
             close(fd);
         }
     }
-    ~HugeDirectory() { std::filesystem::remove_all(path); }
 };
 
 const HugeDirectory& huge() {
@@ -50,7 +46,7 @@ const HugeDirectory& huge() {
 }
 
 void readdir_alone(benchmark::State& state) {
-    const std::string& path = huge().path;
+    const std::string path = huge().inside();
     for (auto _ : state) {
         DIR* directory = opendir(path.c_str());
         int entries = 0;
@@ -62,7 +58,7 @@ void readdir_alone(benchmark::State& state) {
 }
 
 void pick_file_until_esc(benchmark::State& state) {
-    const std::string& path = huge().path;
+    const std::string path = huge().inside();
     const std::string previous = std::filesystem::current_path();
     if (chdir(path.c_str()) != 0) std::abort();
     for (auto _ : state) {

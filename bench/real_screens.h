@@ -42,11 +42,11 @@ inline test::Bytes party_save() {
 }
 
 // The working directory for its life: the save files above and nothing else.
-struct SaveDirectory : test::TempDirectory {
-    SaveDirectory() {
-        for (const char* name : save_names) test::write_file(path + "/" + name, party_save());
+struct SaveDirectory : test::TempDir {
+    SaveDirectory() : TempDir(moves_in) {
+        for (const char* name : save_names) test::write_file(path / name, party_save());
     }
-    std::string save(std::size_t k) const { return path + "/" + save_names[k]; }
+    std::string save(std::size_t k) const { return inside(save_names[k]); }
 };
 
 // The frames of a whole run from the title screen on, one per key asked for.

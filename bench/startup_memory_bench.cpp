@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "host/terminal/terminal_backend.h"
 #include "pty_session.h"
 #include "real_screens.h"
+#include "support/record_oracle.h"
 
 namespace {
 
@@ -122,6 +124,9 @@ void WholeEditPeakMemory(benchmark::State& state) {
     const std::string fenedit = bench::sibling_binary("fenedit");
     const bench::SaveDirectory directory;
     const std::string edited = directory.save(bench::save_names.size() - 1);
+    // The save's backup goes with the benchmark, not into the user's home.
+    const test::TempDir state_home;
+    setenv("XDG_STATE_HOME", state_home.path.c_str(), 1);
     for (auto _ : state) {
         test::write_file(edited, bench::party_save());
         bench::PtySession session = bench::start_on_pty(fenedit, directory.path);
@@ -141,7 +146,8 @@ void WholeEditPeakMemory(benchmark::State& state) {
         long peak = -1;
         const int status = bench::end_fenedit(session, peak);
         const test::Bytes saved = test::read_file(edited);
-        const bool age_saved = saved.size() > 411 && saved[411] == 10;
+        const std::size_t age_at = test::record::at(0, test::record::age);
+        const bool age_saved = saved.size() > age_at && saved[age_at] == 10;
         state.counters["peak_kB"] = static_cast<double>(peak);
         state.counters["within_3MB"] = peak > 0 && peak <= peak_goal_kb ? 1 : 0;
         state.counters["run_ok"] = reached && status == 0 && age_saved ? 1 : 0;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "character/backup.h"
 #include "flow/program.h"
 #include "host/backend.h"
 #include "host/terminal/terminal_backend.h"
@@ -21,6 +22,10 @@ int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::puts("fenedit " FENEDIT_VERSION);
         return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--no-backup") == 0) {
+        character::backups_enabled = false;
+        argc = 1;
     }
     if (argc > 1) {
         std::fprintf(stderr,

@@ -10,6 +10,7 @@
 #include "host/keys.h"
 #include "host/text_screen.h"
 #include "support/directories.h"
+#include "support/record_oracle.h"
 #include "support/save_fixture.h"
 #include "support/scripted_run.h"
 
@@ -67,15 +68,15 @@ class Backdrop : public ::testing::Test {
   protected:
     void SetUp() override {
         test::Bytes save = test::patterned_save();
-        test::put_field(save, 430, "Aldric", 23);  // member 0's real name
-        test::put_field(save, 455, "Al", 9);       // and nickname
+        test::put_field(save, test::record::at(0, test::record::real_name), "Aldric", 23);
+        test::put_field(save, test::record::at(0, test::record::nickname), "Al", 9);
         temp.make_file("PARTY.SAV", std::string(save.begin(), save.end()));
         const test::Bytes short_save = test::patterned_save(100);
         temp.make_file("BAD.SAV", std::string(short_save.begin(), short_save.end()));
         temp.make_directory("GAMES");
     }
 
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     const host::TextScreen title = title_alone();
 };
 

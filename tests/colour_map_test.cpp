@@ -46,10 +46,9 @@ TEST(ColourMap, ModeFromTheEnvironment) {
 }
 
 TEST(ColourMap, NearestFixedEntriesOf256) {
-    constexpr std::array<int, 16> nearest = {16,  19, 34, 37, 124, 127, 130, 248,
-                                             240, 63, 83, 87, 203, 207, 227, 231};
     for (int colour = 0; colour < 16; ++colour) {
-        EXPECT_EQ(host::palette256_index(colour), nearest[static_cast<std::size_t>(colour)])
+        EXPECT_EQ(host::palette256_index(colour),
+                  static_cast<int>(test::nearest256[static_cast<std::size_t>(colour)]))
             << "PC colour " << colour;
     }
 }

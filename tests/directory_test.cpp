@@ -61,7 +61,7 @@ TEST(MatchesPattern, NoBlowUpOnManyStars) {
 }
 
 TEST(ListDirectory, KindsAfterLinksAndNothingElse) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     temp.make_file("plain.SAV");
     temp.make_directory("sub");
     temp.make_file(".hidden.SAV");
@@ -74,13 +74,13 @@ TEST(ListDirectory, KindsAfterLinksAndNothingElse) {
     const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const std::string socket_path = temp.path + "/socket.SAV";
+    const std::string socket_path = temp.inside("socket.SAV");
     ASSERT_LT(socket_path.size(), sizeof address.sun_path);
     std::copy(socket_path.begin(), socket_path.end(), address.sun_path);
     ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
     bool read = false;
-    const auto entries = listing_of(temp.path, &read);
+    const auto entries = listing_of(temp.inside(), &read);
     close(sock);
     EXPECT_TRUE(read);
     const std::map<std::string, EntryKind> expected = {
@@ -101,44 +101,44 @@ TEST(ListDirectory, TheRootHasNoParentEntry) {
 }
 
 TEST(ListDirectory, AMissingDirectoryCannotBeRead) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     bool read = true;
-    EXPECT_TRUE(listing_of(temp.path + "/missing", &read).empty());
+    EXPECT_TRUE(listing_of(temp.inside("missing"), &read).empty());
     EXPECT_FALSE(read);
 }
 
 TEST(ListDirectory, StopsWhenTheVisitorSaysSo) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     for (const char* name : {"a", "b", "c", "d"}) temp.make_directory(name);
     int seen = 0;
-    EXPECT_TRUE(
-        host::list_directory(temp.path, [&](std::string_view, EntryKind) { return ++seen < 2; }));
+    EXPECT_TRUE(host::list_directory(temp.inside(),
+                                     [&](std::string_view, EntryKind) { return ++seen < 2; }));
     EXPECT_EQ(seen, 2);
 }
 
 TEST(WorkingDirectory, ReadAndSet) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     temp.make_directory("inner");
-    EXPECT_EQ(host::working_directory(), temp.path);
+    EXPECT_EQ(host::working_directory(), temp.inside());
     ASSERT_TRUE(host::change_directory("inner"));
-    EXPECT_EQ(host::working_directory(), temp.path + "/inner");
+    EXPECT_EQ(host::working_directory(), temp.inside("inner"));
     ASSERT_TRUE(host::change_directory(".."));
-    EXPECT_EQ(host::working_directory(), temp.path);
+    EXPECT_EQ(host::working_directory(), temp.inside());
     EXPECT_FALSE(host::change_directory("missing"));
-    EXPECT_EQ(host::working_directory(), temp.path);
+    EXPECT_EQ(host::working_directory(), temp.inside());
 }
 
 TEST(WorkingDirectory, CannotBeToldOnceRemoved) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     temp.make_directory("doomed");
     ASSERT_TRUE(host::change_directory("doomed"));
-    ASSERT_EQ(rmdir((temp.path + "/doomed").c_str()), 0);
+    ASSERT_EQ(rmdir(temp.inside("doomed").c_str()), 0);
     EXPECT_EQ(host::working_directory(), std::nullopt);
-    EXPECT_FALSE(host::change_directory(temp.path + "/doomed"));
+    EXPECT_FALSE(host::change_directory(temp.inside("doomed")));
 }
 
 TEST(DirectorySeam, AStandInReplacesTheFileSystemAndGoesAway) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     {
         test::FakeDirectories fake;
         fake.pretended_working = "/";
@@ -146,7 +146,7 @@ TEST(DirectorySeam, AStandInReplacesTheFileSystemAndGoesAway) {
         EXPECT_EQ(host::working_directory(), "/");
         EXPECT_TRUE(listing_of("/").empty());
     }
-    EXPECT_EQ(host::working_directory(), temp.path);
+    EXPECT_EQ(host::working_directory(), temp.inside());
 }
 
 }  // namespace

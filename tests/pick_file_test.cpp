@@ -78,7 +78,7 @@ TEST(PickFileLayout, EntriesPerRowAndStartColumns) {
         {{"ABCDEFGHIJKL"}, {"A.SAV"}, 13, {"../"}, {13}},
     };
     for (const Case& c : cases) {
-        test::TempDirectory temp;
+        test::TempDir temp{test::TempDir::moves_in};
         for (const auto& name : c.directories) temp.make_directory(name);
         for (const auto& name : c.files) temp.make_file(name);
         const Picked picked = pick({key_esc});
@@ -100,11 +100,11 @@ TEST(PickFileLayout, EntriesPerRowAndStartColumns) {
 }
 
 TEST(PickFileLayout, TheWindowAndItsTitle) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     temp.make_file("ONE.SAV");
     const Picked picked = pick({key_esc});
     const host::TextScreen& shown = picked.run.last_screen();
-    std::string title = " " + temp.path + "/*.SAV ";
+    std::string title = " " + temp.inside("*.SAV ");
     if (title.size() > 30) title.resize(30);
     const int length = static_cast<int>(title.size());
     const int start = length > 28 ? 5 : 20 - length / 2;
@@ -150,7 +150,7 @@ TEST(PickFileLayout, TitleCentredOrCut) {
 
 // 18 entries, 5 to a row: "../" a0-a3 | a4-a8 | a9 b0-b3 | b4 b5 x
 struct PickFileKeys : ::testing::Test {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     PickFileKeys() {
         for (const char* name : {"a0", "a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "b0",
                                  "b1", "b2", "b3", "b4", "b5", "x"}) {
@@ -254,7 +254,7 @@ TEST_F(PickFileKeys, SearchByFirstCharacter) {
 }
 
 TEST(PickFileSearch, TypedCharacterMatchesTheShownFirstCell) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     temp.make_file("\xc3\xa9t\xc3\xa9.SAV");  // été, whose first cell is 0x82
     temp.make_file("apple.SAV");
     const auto frames = pick({plain_key(0x82), key_esc}).run.key_frames();
@@ -262,7 +262,7 @@ TEST(PickFileSearch, TypedCharacterMatchesTheShownFirstCell) {
 }
 
 TEST(PickFileList, SortedByUnsignedBytesSubdirectoriesAmongFiles) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     for (const char* name : {"b.SAV", "B.SAV", "a.SAV", "\xc3\xa9.SAV", "_x.SAV", "0.SAV", "p.sav",
                              "notes.txt", "SAVE"}) {
         temp.make_file(name);
@@ -313,7 +313,7 @@ TEST(PickFileList, AtMostFiveHundredSubdirectoriesTakenFirst) {
 }
 
 TEST(PickFileList, FiveHundredOfARealDirectory) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     for (int i = 0; i < 520; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "f%03d.SAV", i);
@@ -327,7 +327,7 @@ TEST(PickFileList, FiveHundredOfARealDirectory) {
 }
 
 TEST(PickFileList, OnlyWhatCanBeOpenedAsAFileOrEntered) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     temp.make_file("PLAIN.SAV");
     temp.make_file(".HIDDEN.SAV");
     temp.make_file("OTHER.TXT");
@@ -342,14 +342,14 @@ TEST(PickFileList, OnlyWhatCanBeOpenedAsAFileOrEntered) {
 }
 
 TEST(PickFileList, AnEmptyDirectoryListsItsParent) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     const Picked picked = pick({key_esc});
     EXPECT_EQ(test::picker_names(picked.run.last_screen()), std::vector<std::string>{"../"});
     EXPECT_EQ(test::picker_bar(picked.run.last_screen()), "../");
 }
 
 TEST(PickFileNames, ShownAsCellsReturnedAsBytes) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     temp.make_file("\x01\x1b\x7f.SAV");
     temp.make_file("\xff\xfe.SAV");
     const Picked picked = pick({key_right, key_right, key_enter});
@@ -357,11 +357,11 @@ TEST(PickFileNames, ShownAsCellsReturnedAsBytes) {
     EXPECT_EQ(test::picker_names(frames[0].screen),
               (std::vector<std::string>{"???.SAV", "../", "??.SAV"}));  // 0x01 sorts first
     EXPECT_EQ(picked.state, screen::kit_ok);
-    EXPECT_EQ(picked.path, temp.path + "/\xff\xfe.SAV");
+    EXPECT_EQ(picked.path, temp.inside("\xff\xfe.SAV"));
 }
 
 TEST(PickFileNames, WidthCountsCellsNotBytes) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     temp.make_file("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.SAV");  // 9 cells, 14 bytes
     const auto shown = pick({key_esc}).run.last_screen();
     EXPECT_EQ(test::row_text(shown, 9, 9, 3), "../");
@@ -369,7 +369,7 @@ TEST(PickFileNames, WidthCountsCellsNotBytes) {
 }
 
 TEST(PickFileNames, WideNamesAreCutInsideTheInterior) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     const std::string long_file = std::string(40, 'F') + ".SAV";
     const std::string long_directory(35, 'D');
     temp.make_file(long_file);
@@ -386,11 +386,11 @@ TEST(PickFileNames, WideNamesAreCutInsideTheInterior) {
         EXPECT_EQ(shown.at(row, 35).attribute, 0x71);
     }
     const Picked chosen = pick({key_end, key_enter});
-    EXPECT_EQ(chosen.path, temp.path + "/" + long_file);
+    EXPECT_EQ(chosen.path, temp.inside() + "/" + long_file);
 }
 
 TEST(PickFileWalk, IntoASubdirectoryAndBackToTheStart) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     temp.make_directory("GAMES");
     temp.make_file("GAMES/party.sav");
     temp.make_file("TOP.SAV");
@@ -403,17 +403,17 @@ TEST(PickFileWalk, IntoASubdirectoryAndBackToTheStart) {
     const host::TextScreen& inside = frames[2].screen;
     EXPECT_EQ(test::picker_names(inside), (std::vector<std::string>{"../", "party.sav"}));
     EXPECT_EQ(test::picker_bar(inside), "../");
-    const std::string title = (" " + temp.path + "/GAMES/*.SAV ").substr(0, 30);
+    const std::string title = (" " + temp.inside("GAMES/*.SAV ")).substr(0, 30);
     EXPECT_EQ(test::row_text(inside, 8, 5, 30).substr(0, title.size()), title);
     EXPECT_EQ(picked.state, screen::kit_ok);
-    EXPECT_EQ(picked.path, temp.path + "/GAMES/party.sav");
-    EXPECT_EQ(working(), temp.path);
+    EXPECT_EQ(picked.path, temp.inside("GAMES/party.sav"));
+    EXPECT_EQ(working(), temp.inside());
     EXPECT_EQ(host::text_screen, host::TextScreen{});
     EXPECT_EQ(screen::open_window_count(), 0);
 }
 
 TEST(PickFileWalk, EscapeOrUpwardsStillEndsInTheStart) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     temp.make_directory("A/B");
     struct Case {
         std::vector<Key> keys;
@@ -427,40 +427,40 @@ TEST(PickFileWalk, EscapeOrUpwardsStillEndsInTheStart) {
          }) {
         const Picked picked = pick(keys);
         EXPECT_EQ(picked.state, state);
-        EXPECT_EQ(working(), temp.path);
+        EXPECT_EQ(working(), temp.inside());
         EXPECT_EQ(picked.run.key_frames().size(), keys.size());
     }
     const auto parent = pick({key_enter, key_esc}).run.key_frames();
-    const std::string up = temp.path.substr(0, temp.path.rfind('/'));
+    const std::string up = temp.path.parent_path().string();
     EXPECT_NE(test::row_text(parent[1].screen, 8, 4, 32).find(" " + up.substr(0, 20)),
               std::string::npos);
 }
 
 TEST(PickFileStates, ChangingIntoARemovedDirectoryFails) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     temp.make_directory("gone");
-    doomed = temp.path + "/gone";
+    doomed = temp.inside("gone");
     const Picked picked = pick({plain_key('g'), key_enter}, remove_doomed);
     EXPECT_EQ(picked.state, screen::kit_directory_failed);
     EXPECT_EQ(picked.path, "");
-    EXPECT_EQ(working(), temp.path);
+    EXPECT_EQ(working(), temp.inside());
     EXPECT_EQ(host::text_screen, host::TextScreen{});
     EXPECT_FALSE(screen::pick_read_no_key);
 }
 
 TEST(PickFileStates, ADirectoryThatCannotBeEnteredOrRead) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     temp.make_directory("locked");
     for (const bool unreadable : {false, true}) {
         test::FakeDirectories fake;
         if (unreadable)
-            fake.unreadable.insert(temp.path + "/locked");
+            fake.unreadable.insert(temp.inside("locked"));
         else
             fake.unenterable.insert("locked");
         const Picked picked = pick({plain_key('l'), key_enter});
         EXPECT_EQ(picked.state, screen::kit_directory_failed) << unreadable;
-        EXPECT_EQ(working(), temp.path);
-        EXPECT_EQ(fake.changes.back(), temp.path);
+        EXPECT_EQ(working(), temp.inside());
+        EXPECT_EQ(fake.changes.back(), temp.inside());
         EXPECT_EQ(screen::open_window_count(), 0);
     }
 }
@@ -479,7 +479,7 @@ TEST(PickFileStates, NothingToListInTheRoot) {
 }
 
 TEST(PickFileStates, NotEnoughMemoryForAWindow) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     temp.make_directory("SUB");
     struct Case {
         int windows;
@@ -498,15 +498,15 @@ TEST(PickFileStates, NotEnoughMemoryForAWindow) {
         EXPECT_EQ(screen::kit_error, screen::kit_out_of_memory) << windows;
         EXPECT_EQ(path, "");
         EXPECT_EQ(screen::pick_read_no_key, no_key) << windows;
-        EXPECT_EQ(working(), temp.path);
+        EXPECT_EQ(working(), temp.inside());
         EXPECT_EQ(screen::open_window_count(), 0);
         screen::limit_window_memory(-1);
     }
 }
 
 TEST(PickFileStates, TheStartingDirectoryRemovedWhileOpen) {
-    test::TempDirectory temp;
-    doomed = temp.path + "/start";
+    test::TempDir temp{test::TempDir::moves_in};
+    doomed = temp.inside("start");
     const auto start_in_doomed = [] {
         return mkdir(doomed.c_str(), 0700) == 0 && host::change_directory(doomed);
     };

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "screen/kit.h"
 #include "screen/pick_file.h"
@@ -81,7 +83,7 @@ void expect_plain_screen_at_the_end() {
 }
 
 TEST(ProgramRun, EscInThePickerEndsWithFinishedAndThePrompt) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     temp.make_file("ONE.SAV");
     const auto run = test::run_scripted({key_esc, plain_key('x')}, flow::main);
     EXPECT_FALSE(run.ran_out_of_keys);
@@ -95,20 +97,20 @@ TEST(ProgramRun, EscInThePickerEndsWithFinishedAndThePrompt) {
 }
 
 TEST(ProgramRun, EscAfterWalkingInLeavesTheStartingDirectoryCurrent) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     temp.make_directory("GAMES/DEEP");
     const auto run = test::run_scripted(
         {plain_key('G'), key_enter, plain_key('D'), key_enter, key_esc, plain_key('x')},
         flow::main);
     const auto frames = run.key_frames();
     ASSERT_EQ(frames.size(), 6u);
-    EXPECT_EQ(working(), temp.path);
+    EXPECT_EQ(working(), temp.inside());
     expect_finished(frames[5].screen, true);
     expect_closing_prompt(frames[5].screen);
 }
 
 TEST(ProgramRun, AfterTheRosterThePickerStartsAfresh) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     temp.make_directory("GAMES");
     temp.make_file("GAMES/party.sav", std::string(2181, 'x'));
     temp.make_file("TOP.SAV");
@@ -123,12 +125,12 @@ TEST(ProgramRun, AfterTheRosterThePickerStartsAfresh) {
     EXPECT_EQ(test::picker_names(frames[5].screen),
               (std::vector<std::string>{"../", "GAMES/", "TOP.SAV"}));
     EXPECT_EQ(test::picker_bar(frames[5].screen), "../");
-    EXPECT_EQ(working(), temp.path);
+    EXPECT_EQ(working(), temp.inside());
     expect_finished(frames[6].screen, true);
 }
 
 TEST(ProgramRun, AFailedChangeShowsThePickerAgain) {
-    test::TempDirectory temp;
+    test::TempDir temp{test::TempDir::moves_in};
     temp.make_directory("locked");
     test::FakeDirectories fake;
     fake.unenterable.insert("locked");
@@ -163,52 +165,64 @@ TEST(ProgramRun, NothingToListShowsNotFoundThenThePromptAlone) {
     expect_plain_screen_at_the_end();
 }
 
-TEST(ProgramRun, AStartingDirectoryThatIsGoneEndsTheRunWithAMessage) {
-    test::TempDirectory temp;
-    const std::string gone = temp.path + "/gone";
-    ASSERT_EQ(mkdir(gone.c_str(), 0700), 0);
-    ASSERT_TRUE(host::change_directory(gone));
-    ASSERT_EQ(rmdir(gone.c_str()), 0);
-    const auto run = test::run_scripted({plain_key('x'), plain_key('y')}, flow::main);
-    EXPECT_FALSE(run.ran_out_of_keys);
-    const auto frames = run.key_frames();
-    ASSERT_EQ(frames.size(), 2u);
-    EXPECT_EQ(test::row_text(frames[0].screen, 9, 5, 30), "The folder this run started in");
-    EXPECT_EQ(test::row_text(frames[0].screen, 10, 5, 29), "was removed or renamed, so no");
-    EXPECT_EQ(test::row_attribute(frames[0].screen, 9, 5, 30), 0x7F);
-    expect_no_window(frames[1].screen);
-    expect_finished(frames[1].screen, false);
-    expect_closing_prompt(frames[1].screen);
-}
-
-TEST(ProgramRun, APickerThatFailsAtOnceEndsTheRunInsteadOfLooping) {
-    test::TempDirectory temp;
-    {
-        // The starting directory cannot be read: told so, then the prompt.
+// A picker that cannot go on ends the run: its message, if a window can open, then the
+// closing prompt alone, and a plain screen.
+TEST(ProgramRun, APickerThatCannotGoOnEndsTheRunWithAMessage) {
+    struct Line {
+        int row;
+        const char* text;
+    };
+    struct Case {
+        const char* what;
+        void (*arrange)(const test::TempDir&, test::FakeDirectories&);
+        std::vector<Line> message;  // from column 5, in 0x7F; none when no window can open
+    };
+    const Case cases[] = {
+        {"the starting directory is gone",
+         [](const test::TempDir& temp, test::FakeDirectories&) {
+             const std::string gone = temp.inside("gone");
+             ASSERT_EQ(mkdir(gone.c_str(), 0700), 0);
+             ASSERT_TRUE(host::change_directory(gone));
+             ASSERT_EQ(rmdir(gone.c_str()), 0);
+         },
+         {{9, "The folder this run started in"}, {10, "was removed or renamed, so no"}}},
+        {"the starting directory cannot be read",
+         [](const test::TempDir& temp, test::FakeDirectories& fake) {
+             fake.unreadable.insert(temp.inside());
+         },
+         {{10, "cannot be read, so no file"}}},
+        // Memory stays short for any window: not even the message can be shown, and the picker
+        // is not shown again and again.
+        {"no memory for any window",
+         [](const test::TempDir&, test::FakeDirectories& fake) {
+             fake.listings_allowed = 5;
+             screen::limit_window_memory(0);
+         },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir temp{test::TempDir::moves_in};
         test::FakeDirectories fake;
-        fake.unreadable.insert(temp.path);
-        const auto run = test::run_scripted({plain_key('x'), plain_key('y')}, flow::main);
-        EXPECT_FALSE(run.ran_out_of_keys);
-        const auto frames = run.key_frames();
-        ASSERT_EQ(frames.size(), 2u);
-        EXPECT_EQ(test::row_text(frames[0].screen, 10, 5, 26), "cannot be read, so no file");
-        expect_finished(frames[1].screen, false);
-        expect_closing_prompt(frames[1].screen);
-    }
-    {
-        // Memory stays short for any window: not even the message can be shown.
-        test::FakeDirectories fake;
-        fake.listings_allowed = 5;
-        const auto run = test::run_scripted({plain_key('y')}, [] {
-            screen::limit_window_memory(0);
-            flow::main();
-        });
+        const bool shown = !c.message.empty();
+        const auto run = test::run_scripted(
+            shown ? std::vector{plain_key('x'), plain_key('y')} : std::vector{plain_key('y')}, [&] {
+                c.arrange(temp, fake);
+                flow::main();
+            });
         screen::limit_window_memory(-1);
         EXPECT_FALSE(run.ran_out_of_keys);
         const auto frames = run.key_frames();
-        ASSERT_EQ(frames.size(), 1u);
-        expect_finished(frames[0].screen, false);
-        expect_closing_prompt(frames[0].screen);
+        ASSERT_EQ(frames.size(), shown ? 2u : 1u);
+        for (const auto& [row, text] : c.message) {
+            const int width = static_cast<int>(std::string_view(text).size());
+            EXPECT_EQ(test::row_text(frames[0].screen, row, 5, width), text);
+            EXPECT_EQ(test::row_attribute(frames[0].screen, row, 5, width), 0x7F) << text;
+        }
+        expect_no_window(frames.back().screen);
+        expect_finished(frames.back().screen, false);
+        expect_closing_prompt(frames.back().screen);
+        expect_plain_screen_at_the_end();
     }
 }
 

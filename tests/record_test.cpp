@@ -11,10 +11,14 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "character/backup.h"
 #include "flow/program.h"
 #include "host/text_screen.h"
 #include "screen/kit.h"
+#include "support/record_oracle.h"
 #include "support/save_fixture.h"
 #include "support/scripted_run.h"
 
@@ -33,36 +37,25 @@ struct Place {
 };
 
 // Every field that a pass touches, for all four members, at its absolute offset in the file.
-constexpr std::array<Place, 28> geometry = {{
-    {0, Field::age, 411, 1},
-    {0, Field::sex, 416, 1},
-    {0, Field::real_name, 430, 23},
-    {0, Field::nickname, 455, 9},
-    {0, Field::attributes, 486, 7},
-    {0, Field::attributes_copy, 493, 7},
-    {0, Field::skills, 500, 19},
-    {1, Field::age, 965, 1},
-    {1, Field::sex, 970, 1},
-    {1, Field::real_name, 984, 23},
-    {1, Field::nickname, 1009, 9},
-    {1, Field::attributes, 1040, 7},
-    {1, Field::attributes_copy, 1047, 7},
-    {1, Field::skills, 1054, 19},
-    {2, Field::age, 1519, 1},
-    {2, Field::sex, 1524, 1},
-    {2, Field::real_name, 1538, 23},
-    {2, Field::nickname, 1563, 9},
-    {2, Field::attributes, 1594, 7},
-    {2, Field::attributes_copy, 1601, 7},
-    {2, Field::skills, 1608, 19},
-    {3, Field::age, 2073, 1},
-    {3, Field::sex, 2078, 1},
-    {3, Field::real_name, 2092, 23},
-    {3, Field::nickname, 2117, 9},
-    {3, Field::attributes, 2148, 7},
-    {3, Field::attributes_copy, 2155, 7},
-    {3, Field::skills, 2162, 19},
-}};
+std::vector<Place> geometry() {
+    namespace layout = test::record;
+    const std::pair<Field, layout::Place> fields[] = {
+        {Field::age, layout::age},
+        {Field::sex, layout::sex},
+        {Field::real_name, layout::real_name},
+        {Field::nickname, layout::nickname},
+        {Field::attributes, layout::attributes},
+        {Field::attributes_copy, layout::attributes_copy},
+        {Field::skills, layout::skills},
+    };
+    std::vector<Place> places;
+    for (int member = 0; member < character::party_size; ++member) {
+        for (const auto& [field, place] : fields) {
+            places.push_back({member, field, layout::at(member, place), place.width});
+        }
+    }
+    return places;
+}
 
 // Where a field's values stand in memory: the first index in character_fields.
 std::size_t first_value(Field field) {
@@ -129,7 +122,7 @@ TEST_F(Record, EveryFieldIsReadFromItsPlace) {
         });
         ASSERT_TRUE(loaded && listed) << member;
         EXPECT_TRUE(result.key_frames().empty()) << "no message window";
-        for (const Place& place : geometry) {
+        for (const Place& place : geometry()) {
             if (place.member != member) continue;
             const Bytes stored = slice(file, place.offset, place.width);
             Bytes in_memory;
@@ -171,7 +164,7 @@ TEST_F(Record, AStoreWritesEveryFieldAtItsPlaceAndNothingElse) {
 
         Bytes expected = file;
         std::size_t written = 0;
-        for (const Place& place : geometry) {
+        for (const Place& place : geometry()) {
             if (place.member != member) continue;
             written += place.width;
             if (place.field == Field::real_name) {
@@ -196,10 +189,11 @@ TEST_F(Record, AStoreWritesEveryFieldAtItsPlaceAndNothingElse) {
 TEST_F(Record, AStoreWithoutChangesAltersOnlyWhatItMay) {
     Bytes file = test::patterned_save();
     // Member 2: junk behind each name's NUL, blanks behind the real name, Sex 2, Strength 150.
-    std::memcpy(&file[1538], "Bran the Bold  \0junk!!!", 23);
-    std::memcpy(&file[1563], "Wren\0junk", 9);
-    file[1524] = 2;
-    file[1595] = 150;
+    std::memcpy(&file[test::record::at(2, test::record::real_name)], "Bran the Bold  \0junk!!!",
+                23);
+    std::memcpy(&file[test::record::at(2, test::record::nickname)], "Wren\0junk", 9);
+    file[test::record::at(2, test::record::sex)] = 2;
+    file[test::record::at(2, test::record::attributes) + 1] = 150;
     test::write_file(save, file);
 
     bool stored = false;
@@ -217,32 +211,45 @@ TEST_F(Record, AStoreWithoutChangesAltersOnlyWhatItMay) {
     ASSERT_TRUE(stored);
 
     Bytes expected = file;
-    test::put_field(expected, 1538, "Bran the Bold", 23);
-    test::put_field(expected, 1563, "Wren", 9);
-    std::memcpy(&expected[1601], &file[1594], 7);
+    test::put_field(expected, test::record::at(2, test::record::real_name), "Bran the Bold", 23);
+    test::put_field(expected, test::record::at(2, test::record::nickname), "Wren", 9);
+    std::memcpy(&expected[test::record::at(2, test::record::attributes_copy)],
+                &file[test::record::at(2, test::record::attributes)], 7);
     EXPECT_EQ(test::read_file(save), expected);
 }
 
-TEST_F(Record, NamesComeAndGoAsStored) {
-    struct Case {
-        std::string_view field;   // the 23 bytes of member 1's Real name field
-        std::string_view listed;  // the name pass's text
-        std::string_view saved;   // the field after the roster's trim and a store
-    };
+// Member 1's text fields as stored, as the name pass or the load gives them, and as a store
+// writes them back after the roster's trim.
+TEST_F(Record, NamesAndNicknamesComeAndGoAsStored) {
     using namespace std::string_view_literals;
-    for (auto [field, listed, saved] : {
-             Case{"A name that fills it up"sv, "A name that fills it up"sv,
-                  "A name that fills it up"sv},
-             Case{std::string_view("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23), ""sv,
-                  std::string_view("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23)},
-             Case{std::string_view("Aldric   \0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23), "Aldric   "sv,
-                  std::string_view("Aldric\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23)},
-             Case{std::string_view("\x8E\x99ric \xE1\xFF\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23),
-                  "\x8E\x99ric \xE1\xFF"sv,
-                  std::string_view("\x8E\x99ric \xE1\xFF\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23)},
-         }) {
+    const auto real_name = test::record::real_name, nickname = test::record::nickname;
+    struct Case {
+        test::record::Place place;
+        std::string_view field;  // the field's bytes in the file
+        std::string_view taken;  // the name pass's text, or the loaded nickname
+        std::string_view saved;  // the field after a store
+    };
+    const Case cases[] = {
+        {real_name, "A name that fills it up"sv, "A name that fills it up"sv,
+         "A name that fills it up"sv},
+        {real_name, std::string_view("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23), ""sv,
+         std::string_view("\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23)},
+        {real_name, std::string_view("Aldric   \0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23), "Aldric   "sv,
+         std::string_view("Aldric\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23)},
+        {real_name, std::string_view("\x8E\x99ric \xE1\xFF\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23),
+         "\x8E\x99ric \xE1\xFF"sv,
+         std::string_view("\x8E\x99ric \xE1\xFF\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 23)},
+        {nickname, "Ninechars"sv, "Ninechars"sv, "Ninechars"sv},
+        {nickname, std::string_view("\0\0\0\0\0\0\0\0\0", 9), ""sv,
+         std::string_view("\0\0\0\0\0\0\0\0\0", 9)},
+        {nickname, std::string_view("\xDB\x80\0x\0\0\0\0\0", 9), "\xDB\x80"sv,
+         std::string_view("\xDB\x80\0\0\0\0\0\0\0", 9)},
+    };
+    for (const auto& [place, field, taken, saved] : cases) {
+        ASSERT_EQ(field.size(), place.width);
+        const std::size_t at = test::record::at(1, place);
         Bytes file = test::patterned_save();
-        std::memcpy(&file[984], field.data(), 23);
+        std::memcpy(&file[at], field.data(), place.width);
         test::write_file(save, file);
         std::string got;
         bool stored = false;
@@ -250,48 +257,22 @@ TEST_F(Record, NamesComeAndGoAsStored) {
             character::party_slot = 1;
             character::PartyNames names{};
             ASSERT_TRUE(character::read_party_names(names));
-            got = names[1].data();
             character::real_name = names[1];
             screen::trim_trailing_blanks(character::real_name.data());
             ASSERT_TRUE(character::load_character());
+            got = place.offset == real_name.offset ? names[1].data() : character::nickname.data();
             stored = character::store_character();
         });
-        EXPECT_EQ(got, listed);
-        ASSERT_TRUE(stored);
-        EXPECT_EQ(slice(test::read_file(save), 984, 23), Bytes(saved.begin(), saved.end()))
-            << listed;
-    }
-}
-
-TEST_F(Record, NicknamesComeAndGoAsStored) {
-    struct Case {
-        std::string_view field, loaded, saved;
-    };
-    using namespace std::string_view_literals;
-    for (auto [field, loaded, saved] : {
-             Case{"Ninechars"sv, "Ninechars"sv, "Ninechars"sv},
-             Case{std::string_view("\0\0\0\0\0\0\0\0\0", 9), ""sv,
-                  std::string_view("\0\0\0\0\0\0\0\0\0", 9)},
-             Case{std::string_view("\xDB\x80\0x\0\0\0\0\0", 9), "\xDB\x80"sv,
-                  std::string_view("\xDB\x80\0\0\0\0\0\0\0", 9)},
-         }) {
-        Bytes file = test::patterned_save();
-        std::memcpy(&file[1009], field.data(), 9);
-        test::write_file(save, file);
-        std::string got;
-        run(save, [&] {
-            character::party_slot = 1;
-            ASSERT_TRUE(character::load_character());
-            got = character::nickname.data();
-            ASSERT_TRUE(character::store_character());
-        });
-        EXPECT_EQ(got, loaded);
-        EXPECT_EQ(slice(test::read_file(save), 1009, 9), Bytes(saved.begin(), saved.end()));
+        EXPECT_EQ(got, taken);
+        ASSERT_TRUE(stored) << taken;
+        EXPECT_EQ(slice(test::read_file(save), at, place.width), Bytes(saved.begin(), saved.end()))
+            << taken;
     }
 }
 
 TEST_F(Record, TheCheckTakesAFileOfExactlyTheBytesItNeeds) {
-    for (auto [size, usable] : {std::pair{2180u, false}, std::pair{2181u, true}}) {
+    for (auto [size, usable] : {std::pair{test::record::least_size - 1, false},
+                                std::pair{test::record::least_size, true}}) {
         test::write_file(save, test::patterned_save(size));
         bool checked = !usable;
         run(save, [&] { checked = character::check_save_file(); }, {host::plain_key('x')});
@@ -448,7 +429,7 @@ class WriteLimit {
 
 TEST_F(Record, AFailedWriteIsNotASave) {
     // At the record's first byte nothing gets written; at 440 the write stops inside the name.
-    for (rlim_t limit : {rlim_t{411}, rlim_t{440}}) {
+    for (rlim_t limit : {rlim_t{test::record::first_record}, rlim_t{440}}) {
         const Bytes file = test::patterned_save();
         test::write_file(save, file);
         bool stored = true;
@@ -456,6 +437,8 @@ TEST_F(Record, AFailedWriteIsNotASave) {
                              [&] {
                                  character::party_slot = 0;
                                  std::strcpy(character::real_name.data(), "New name");
+                                 // The limit would stop the backup's copy before the save.
+                                 character::backups_enabled = false;
                                  WriteLimit write_limit(limit);
                                  stored = character::store_character();
                              },
@@ -471,7 +454,7 @@ TEST_F(Record, AFailedWriteIsNotASave) {
         const Bytes after = test::read_file(save);
         ASSERT_EQ(after.size(), file.size());
         for (std::size_t i = 0; i < file.size(); ++i) {
-            if (i < 411 || i >= limit) {
+            if (i < test::record::first_record || i >= limit) {
                 ASSERT_EQ(after[i], file[i]) << limit << " byte " << i;
             }
         }
@@ -507,7 +490,7 @@ TEST_F(Record, TheWriteIsDoneAndClosedBeforeTheNoticeWaits) {
     host::use_backend(nullptr);
 
     ASSERT_TRUE(stored);
-    EXPECT_EQ(backend.at_wait.at(2073), 42);
+    EXPECT_EQ(backend.at_wait.at(test::record::at(3, test::record::age)), 42);
     EXPECT_EQ(backend.at_wait, test::read_file(save));
     EXPECT_FALSE(backend.open_at_wait);
     const auto frames = backend.frames();

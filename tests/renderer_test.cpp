@@ -46,12 +46,17 @@ bool box_line(char32_t c) {
 }
 
 // In plain ASCII every box line is drawn as a single line; the rest as look-alikes.
-bool ascii_shows(char32_t got, std::uint8_t code) {
+bool ascii_shows(const std::string& got, std::uint8_t code) {
     const char32_t c = host::cp437_to_unicode[code];
-    if (!box_line(c)) return got == static_cast<char32_t>(host::cp437_to_ascii(code));
-    constexpr std::u32string_view single_lines = U"─│┌┐└┘├┤┬┴┼";
-    if (single_lines.find(c) != std::u32string_view::npos) return got == c;
-    return single_lines.find(got) != std::u32string_view::npos;
+    if (!box_line(c))
+        return got == test::glyph_of(static_cast<char32_t>(host::cp437_to_ascii(code)));
+    if (std::u32string_view(U"─│┌┐└┘├┤┬┴┼").find(c) != std::u32string_view::npos) {
+        return got == test::glyph_of(c);
+    }
+    for (const char32_t line : std::u32string_view(U"─│┌┐└┘├┤┬┴┼")) {
+        if (got == test::glyph_of(line)) return true;
+    }
+    return false;
 }
 
 // The terminal shows the screen from its row `top_row` at its top-left, and black around it.
@@ -61,21 +66,20 @@ void expect_shows(const test::TerminalModel& terminal, const TextScreen& screen,
     for (int row = 0; row < terminal.rows(); ++row) {
         for (int column = 0; column < terminal.columns(); ++column) {
             const int screen_row = row + top_row;
-            test::TermCell want{U' ', test::expected_pen(0x00, settings.colours)};
+            test::TermCell want{" ", test::expected_pen(0x00, settings.colours)};
             const test::TermCell& got = terminal.at(row, column);
             bool glyph_right = got.glyph == want.glyph;
             if (screen_row < host::screen_rows && column < host::screen_columns) {
                 const host::Cell cell = screen.at(screen_row, column);
-                want.glyph = host::cp437_to_unicode[cell.character];
+                want.glyph = test::glyph_of(host::cp437_to_unicode[cell.character]);
                 want.pen = test::expected_pen(cell.attribute, settings.colours);
                 glyph_right = settings.charset == Charset::utf8
                                   ? got.glyph == want.glyph
                                   : ascii_shows(got.glyph, cell.character);
             }
             if (!(glyph_right && got.pen == want.pen)) {
-                ADD_FAILURE() << "cell " << row << "," << column << " glyph U+" << std::hex
-                              << static_cast<std::uint32_t>(got.glyph) << " wanted U+"
-                              << static_cast<std::uint32_t>(want.glyph);
+                ADD_FAILURE() << "cell " << row << "," << column << " glyph [" << got.glyph
+                              << "] wanted [" << want.glyph << "]";
                 return;
             }
         }
@@ -251,7 +255,7 @@ TEST(Renderer, CharactersAreTheirUnicodeGlyphsNeverControlCodes) {
                  Case{0xFA, U'·', U'.'}, Case{'A', U'A', U'A'},  Case{'q', U'q', U'q'},
              }) {
             EXPECT_EQ(terminal.at(code / 80, code % 80).glyph,
-                      charset == Charset::utf8 ? utf8_glyph : ascii_glyph)
+                      test::glyph_of(charset == Charset::utf8 ? utf8_glyph : ascii_glyph))
                 << "code " << std::hex << int{code} << " charset " << static_cast<int>(charset);
         }
         if (charset == Charset::ascii) {
@@ -336,12 +340,10 @@ TEST(Renderer, TooSmallSaysSoOnOneLine) {
          }) {
         test::TerminalModel terminal(size.rows, size.columns);
         terminal.feed(host::render_too_small(size, {}));
-        std::u32string line;
-        for (int column = 0; column < size.columns; ++column) line += terminal.at(0, column).glyph;
-        while (!line.empty() && line.back() == U' ') line.pop_back();
-        std::string text(line.begin(), line.end());
+        std::string text = terminal.row_text(0);
+        while (!text.empty() && text.back() == ' ') text.pop_back();
         EXPECT_EQ(text, says);
-        for (int row = 1; row < size.rows; ++row) EXPECT_EQ(terminal.at(row, 0).glyph, U' ');
+        for (int row = 1; row < size.rows; ++row) EXPECT_EQ(terminal.at(row, 0).glyph, " ");
         EXPECT_FALSE(terminal.cursor_visible());
     }
     EXPECT_FALSE(host::holds_screen({23, 80}));

@@ -16,10 +16,16 @@
 #include "host/keys.h"
 #include "screen/keyboard.h"
 #include "screen/kit.h"
+#include "support/record_oracle.h"
 #include "support/save_fixture.h"
 #include "support/scripted_run.h"
 
 namespace {
+
+// Member k's Real name field.
+constexpr std::size_t name_at(int member) {
+    return test::record::at(member, test::record::real_name);
+}
 
 namespace fs = std::filesystem;
 using host::Key;
@@ -41,10 +47,10 @@ class Roster : public ::testing::Test {
   protected:
     void SetUp() override {
         test::Bytes file = test::patterned_save();
-        test::put_field(file, 430, "Aldric", 23);
-        test::put_field(file, 984, "Bartholomew of Far Seen", 23);  // all 23 bytes, no NUL
-        test::put_field(file, 1538, "", 23);
-        test::put_field(file, 2092, "\x8E\x99ric  ", 23);
+        test::put_field(file, name_at(0), "Aldric", 23);
+        test::put_field(file, name_at(1), "Bartholomew of Far Seen", 23);  // all 23 bytes, no NUL
+        test::put_field(file, name_at(2), "", 23);
+        test::put_field(file, name_at(3), "\x8E\x99ric  ", 23);
         test::write_file(save, file);
         contents = file;
     }
@@ -185,7 +191,7 @@ TEST_F(Roster, EnterTakesTheNameFromTheLineAndEscLeavesTheFileAlone) {
              Case{"Tam\t\r"sv, "Tam"sv},
              Case{"\x8E\x99ric \xE1\xFF"sv, "\x8E\x99ric \xE1\xFF"sv},
          }) {
-        test::put_field(contents, 1538, field, 23);
+        test::put_field(contents, name_at(2), field, 23);
         test::write_file(save, contents);
         const auto ran = run({key_down, key_down, key_enter, key_esc, key_esc});
         const auto frames = ran.key_frames();
@@ -230,8 +236,9 @@ TEST_F(Roster, F10SavesAndTheLineShowsTheSavedName) {
     // The patterned file holds no NUL, so the nickname goes back as it was; the second
     // attribute block takes the first block's values; nothing else of the file changes.
     test::Bytes expected = contents;
-    test::put_field(expected, 984, "Bard", 23);
-    std::copy_n(expected.begin() + 965 + 75, 7, expected.begin() + 965 + 82);
+    test::put_field(expected, name_at(1), "Bard", 23);
+    std::copy_n(expected.begin() + test::record::at(1, test::record::attributes), 7,
+                expected.begin() + test::record::at(1, test::record::attributes_copy));
     EXPECT_EQ(test::read_file(save), expected);
 
     character::PartyNames names{};
@@ -246,13 +253,17 @@ TEST_F(Roster, EachEditWritesTheMemberUnderTheBar) {
                           key_enter, host::key_f10, key_esc});
     ASSERT_FALSE(ran.ran_out_of_keys);
     const test::Bytes stored = test::read_file(save);
-    EXPECT_EQ(stored[411], 99) << "member 0's age after Tab";
-    EXPECT_EQ(stored[411 + 75], 99);
-    EXPECT_EQ(stored[411 + 82], 99) << "the second block follows the first";
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&stored[2092]), 5), "\x8E\x99ric");
-    EXPECT_EQ(stored[2097], 0) << "member 3's trailing blanks were cut";
-    EXPECT_EQ(stored[2073], contents[2073]) << "member 3 was saved as loaded";
-    for (std::size_t i = 965; i < 1519 + 554; ++i) ASSERT_EQ(stored[i], contents[i]) << i;
+    EXPECT_EQ(stored[test::record::at(0, test::record::age)], 99) << "member 0's age after Tab";
+    EXPECT_EQ(stored[test::record::at(0, test::record::attributes)], 99);
+    EXPECT_EQ(stored[test::record::at(0, test::record::attributes_copy)], 99)
+        << "the second block follows the first";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&stored[name_at(3)]), 5), "\x8E\x99ric");
+    EXPECT_EQ(stored[name_at(3) + 5], 0) << "member 3's trailing blanks were cut";
+    EXPECT_EQ(stored[test::record::at(3, test::record::age)],
+              contents[test::record::at(3, test::record::age)])
+        << "member 3 was saved as loaded";
+    for (std::size_t i = test::record::record_of(1); i < test::record::record_of(3); ++i)
+        ASSERT_EQ(stored[i], contents[i]) << i;
 }
 
 // The check comes before the window: the message names the file, a key brings back the

@@ -1,7 +1,6 @@
 #include "character/sheet.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <array>
 #include <cstdint>
@@ -20,7 +19,9 @@
 #include "host/text_screen.h"
 #include "screen/keyboard.h"
 #include "screen/kit.h"
+#include "support/record_oracle.h"
 #include "support/scripted_run.h"
+#include "support/temp_directory.h"
 
 namespace {
 
@@ -40,14 +41,6 @@ constexpr Fields golden_fields = {7,  1,  12, 150, 0,  99, 45, 3,  100, 1,   22,
 // so a record read from the wrong place shows.
 class Sheet : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sheet_test.XXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
-        path_ = (directory_ / "PARTY.SAV").string();
-    }
-    void TearDown() override { std::filesystem::remove_all(directory_); }
-
     void write_save(int slot, const Fields& fields, const char* nickname, std::size_t size = 2400) {
         std::vector<std::uint8_t> bytes(size, 0x5A);
         for (int k = 0; k < character::party_size; ++k) {
@@ -62,18 +55,22 @@ class Sheet : public ::testing::Test {
 
     static void put_member(std::vector<std::uint8_t>& bytes, int slot, const Fields& fields,
                            const char* nickname) {
-        const auto start = static_cast<std::size_t>(411 + 554 * slot);
-        if (start + 108 > bytes.size()) return;
-        bytes[start + 0] = fields[0];
-        bytes[start + 5] = fields[1];
+        namespace layout = test::record;
+        const std::size_t start = layout::record_of(slot);
+        if (start + layout::member_span > bytes.size()) return;
+        bytes[start + layout::age.offset] = fields[0];
+        bytes[start + layout::sex.offset] = fields[1];
         std::array<std::uint8_t, 9> nick{};
         std::memcpy(nick.data(), nickname, std::min<std::size_t>(std::strlen(nickname), 9));
-        std::copy(nick.begin(), nick.end(), bytes.begin() + static_cast<long>(start + 44));
-        for (std::size_t i = 0; i < 7; ++i) {
-            bytes[start + 75 + i] = fields[2 + i];
-            bytes[start + 82 + i] = 0xEE;  // the second block is never read
+        std::copy(nick.begin(), nick.end(),
+                  bytes.begin() + static_cast<long>(start + layout::nickname.offset));
+        for (std::size_t i = 0; i < layout::attributes.width; ++i) {
+            bytes[start + layout::attributes.offset + i] = fields[2 + i];
+            bytes[start + layout::attributes_copy.offset + i] = 0xEE;  // never read
         }
-        for (std::size_t i = 0; i < 19; ++i) bytes[start + 89 + i] = fields[9 + i];
+        for (std::size_t i = 0; i < layout::skills.width; ++i) {
+            bytes[start + layout::skills.offset + i] = fields[9 + i];
+        }
     }
 
     struct SheetRun {
@@ -96,8 +93,8 @@ class Sheet : public ::testing::Test {
         return {std::move(run), opened};
     }
 
-    std::filesystem::path directory_;
-    std::string path_;
+    test::TempDir directory_;
+    std::string path_ = directory_.inside("PARTY.SAV");
 };
 
 // The sheet of member 2 of the fixture just after it opens, over a blank screen: checked cell

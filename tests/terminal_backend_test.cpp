@@ -87,7 +87,7 @@ void expect_screen(const test::TerminalModel& terminal, const host::TextScreen& 
     for (int row = top_row; row < host::screen_rows; ++row) {
         for (int column = 0; column < host::screen_columns; ++column) {
             ASSERT_EQ(terminal.at(row - top_row, column).glyph,
-                      static_cast<char32_t>(screen.at(row, column).character))
+                      test::glyph_of(static_cast<char32_t>(screen.at(row, column).character)))
                 << row << "," << column;
         }
     }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "character/backup.h"
 #include "character/save_file.h"
 #include "host/cp437.h"
 #include "screen/keyboard.h"
@@ -20,39 +22,91 @@ std::array<char, 24> real_name{};
 
 namespace {
 
-constexpr long real_name_offset = 19;
-constexpr std::size_t real_name_width = 23;
-constexpr std::size_t nickname_width = 9;
 constexpr std::size_t attribute_count = 7;
 constexpr std::size_t skill_count = 19;
+
+static_assert(field_of(Field::age).width == 1 && field_of(Field::sex).width == 1);
+static_assert(field_of(Field::attributes).width == attribute_count);
+static_assert(field_of(Field::attributes_copy).width == attribute_count);
+static_assert(field_of(Field::skills).width == skill_count);
+static_assert(field_of(Field::real_name).width < std::tuple_size_v<decltype(real_name)>);
+static_assert(field_of(Field::nickname).width < std::tuple_size_v<decltype(nickname)>);
+static_assert(
+    [] {
+        for (std::size_t i = 1; i < record_layout.size(); ++i) {
+            if (record_layout[i].offset <
+                record_layout[i - 1].offset + record_layout[i - 1].width) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "fields in file order, none over another, so every skip goes forward");
+
+// The member as the sheet loaded it, to see at the save whether another program has changed
+// the file since.
+struct LoadedMember {
+    bool known = false;
+    std::string path;
+    int slot = 0;
+    FileIdentity identity{};
+    MemberSpan bytes{};
+};
+LoadedMember loaded;
 
 long member_record(int slot) {
     return record_start + record_size * slot;
 }
 
-// Tells the user why the file named by save_path could not be used; the name gets a line of
-// its own when it does not fit beside the heading.
-bool report(SaveFailure failure, std::string_view heading) {
-    if (failure == SaveFailure::none) return true;
-    const std::string path = save_path;
-    const std::string name = host::utf8_to_cp437(path.substr(path.find_last_of('/') + 1));
+std::span<std::uint8_t> bytes_of(MemberSpan& span, Field field) {
+    const RecordField place = field_of(field);
+    return std::span(span).subspan(static_cast<std::size_t>(place.offset),
+                                   static_cast<std::size_t>(place.width));
+}
+
+std::string file_name() {
+    return host::utf8_to_cp437(save_path.substr(save_path.find_last_of('/') + 1));
+}
+
+// A message naming the file; the name gets a line of its own when it does not fit beside the
+// heading.
+void tell(std::string_view heading, const std::vector<std::string>& reason) {
+    const std::string name = file_name();
     const std::string one_line = std::string(heading) + " " + name;
+    std::vector<std::string_view> lines;
     if (one_line.size() <= screen::message_width) {
-        screen::show_message({one_line, describe(failure)});
+        lines.push_back(one_line);
     } else {
-        screen::show_message({heading, name, describe(failure)});
+        lines.push_back(heading);
+        lines.push_back(name);
     }
+    lines.insert(lines.end(), reason.begin(), reason.end());
+    screen::show_message(lines);
+}
+
+// Tells the user why the file named by save_path could not be used; true when it could.
+bool succeeded(SaveFailure failure, std::string_view heading = "Cannot use") {
+    if (failure == SaveFailure::none) return true;
+    tell(heading, {describe(failure)});
     return false;
 }
 
-bool report(SaveFailure failure) {
-    return report(failure, "Cannot use");
+// A long path as lines of the message's width, at most `most` of them; the last shows the end.
+std::vector<std::string> path_lines(const std::string& path, std::size_t most) {
+    const std::string text = host::utf8_to_cp437(path);
+    const std::size_t width = screen::message_width;
+    std::vector<std::string> lines;
+    const std::size_t shown = std::min(text.size(), width * most);
+    const std::size_t from = text.size() - shown;
+    for (std::size_t at = from; at < text.size(); at += width)
+        lines.push_back(text.substr(at, width));
+    if (from > 0) lines.front().replace(0, 3, "...");
+    return lines;
 }
 
 // A text field's text: its bytes before the first NUL, all of them when it holds none.
-template <std::size_t N, std::size_t Width>
-void take_text(std::array<char, N>& text, const std::array<std::uint8_t, Width>& field) {
-    static_assert(Width < N, "room for the NUL");
+template <std::size_t N>
+void take_text(std::array<char, N>& text, std::span<const std::uint8_t> field) {
     const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
     const auto length = static_cast<std::size_t>(end - field.begin());
     std::copy(field.begin(), end, text.begin());
@@ -61,90 +115,171 @@ void take_text(std::array<char, N>& text, const std::array<std::uint8_t, Width>&
 
 // A text, then NULs up to the field's width; never more than the field, even if the text
 // lost its NUL.
-template <std::size_t Width, std::size_t N>
-std::array<std::uint8_t, Width> padded(const std::array<char, N>& text) {
-    std::array<std::uint8_t, Width> field{};
-    const auto end = std::find(text.begin(), text.begin() + std::min(N, Width), '\0');
+template <std::size_t N>
+void put_text(std::span<std::uint8_t> field, const std::array<char, N>& text) {
+    std::fill(field.begin(), field.end(), std::uint8_t{0});
+    const auto end = std::find(text.begin(), text.begin() + std::min(N, field.size()), '\0');
     std::copy(text.begin(), end, field.begin());
-    return field;
 }
 
 std::uint8_t low_byte(std::uint16_t value) {
     return static_cast<std::uint8_t>(value & 0xFF);
 }
 
+// The member's span with the values held in memory put into its fields; the other bytes stay.
+MemberSpan with_member(MemberSpan span) {
+    bytes_of(span, Field::age)[0] = low_byte(character_fields[0]);
+    bytes_of(span, Field::sex)[0] = low_byte(character_fields[1]);
+    put_text(bytes_of(span, Field::real_name), real_name);
+    put_text(bytes_of(span, Field::nickname), nickname);
+    const auto attributes = character_fields.begin() + 2;
+    std::transform(attributes, attributes + attribute_count,
+                   bytes_of(span, Field::attributes).begin(), low_byte);
+    // The second block always equals the first.
+    std::transform(attributes, attributes + attribute_count,
+                   bytes_of(span, Field::attributes_copy).begin(), low_byte);
+    std::transform(attributes + attribute_count, character_fields.end(),
+                   bytes_of(span, Field::skills).begin(), low_byte);
+    return span;
+}
+
+enum class Outcome { saved, not_saved, changed, no_backup, damaged };
+
+struct Stored {
+    Outcome outcome;
+    SaveFailure failure = SaveFailure::none;
+    std::string reason = {};  // why no backup could be made
+};
+
+// Puts the old bytes back in a pass of its own, after the pass that wrote could not close.
+bool put_back(const MemberSpan& old, FileIdentity identity) {
+    SaveFile file(save_path, least_save_size);
+    MemberSpan now{};
+    file.skip(member_record(party_slot));
+    file.read(now);
+    if (file.failure() != SaveFailure::none || file.identity() != identity) return false;
+    const bool mended = file.overwrite(old) && file.sync();
+    return file.close() == SaveFailure::none && mended;
+}
+
+// One pass: read the member's span, write the new span with one call, and on any failure
+// put the old span back, so that the member is either all old or all new.
+Stored write_member() {
+    SaveFile file(save_path, least_save_size);
+    MemberSpan old{};
+    file.skip(member_record(party_slot));
+    file.read(old);
+    if (file.failure() != SaveFailure::none) return {Outcome::not_saved, file.close()};
+    const bool same_member = loaded.known && loaded.path == save_path && loaded.slot == party_slot;
+    if (same_member && (file.identity() != loaded.identity || old != loaded.bytes)) {
+        file.close();  // only read from; the user hears of the change instead
+        return {Outcome::changed};
+    }
+    // The copy is of the file as it is now, which is as the sheet found it.
+    const std::string reason = back_up_before_first_save(save_path);
+    if (!reason.empty()) {
+        file.close();  // only read from
+        return {Outcome::no_backup, SaveFailure::none, reason};
+    }
+    const MemberSpan wanted = with_member(old);
+    if (file.overwrite(wanted) && file.sync()) {
+        const FileIdentity identity = file.identity();
+        if (file.close() == SaveFailure::none) {
+            loaded = {true, save_path, party_slot, identity, wanted};
+            return {Outcome::saved};
+        }
+        // A close that fails may have lost what was written: the old member goes back.
+        return {put_back(old, identity) ? Outcome::not_saved : Outcome::damaged,
+                SaveFailure::write_failed};
+    }
+    const bool mended = file.overwrite(old) && file.sync();
+    file.close();  // the outcome is settled by whether the old bytes went back
+    return {mended ? Outcome::not_saved : Outcome::damaged, SaveFailure::write_failed};
+}
+
+bool report(const Stored& stored) {
+    constexpr std::string_view heading = "Not saved to";
+    switch (stored.outcome) {
+        case Outcome::saved:
+            return true;
+        case Outcome::not_saved:
+            return succeeded(stored.failure, heading);
+        case Outcome::changed:
+            tell(heading, {"The file was changed by", "another program since it was", "opened."});
+            return false;
+        case Outcome::no_backup:
+            tell(heading, {"No backup could be made:", stored.reason,
+                           "Start with --no-backup to save", "without one."});
+            return false;
+        case Outcome::damaged: {
+            const std::string backup = backup_made_of(save_path);
+            std::vector<std::string> lines = {describe(SaveFailure::write_failed),
+                                              "The file may be damaged."};
+            if (backup.empty()) {
+                lines.push_back("There is no backup of it.");
+            } else {
+                lines.push_back("Its backup is");
+                for (std::string& line : path_lines(backup, 6)) lines.push_back(std::move(line));
+            }
+            tell(heading, lines);
+            return false;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+void forget_loaded_member() {
+    loaded = {};
+}
 
 bool check_save_file() {
     SaveFile file(save_path, least_save_size);
-    return report(file.close());
+    return succeeded(file.close());
 }
 
 bool read_party_names(PartyNames& names, bool tell_user) {
     SaveFile file(save_path, least_save_size);
     PartyNames read{};
-    file.skip(record_start + real_name_offset);
+    constexpr RecordField name = field_of(Field::real_name);
+    file.skip(record_start + name.offset);
     for (int k = 0; k < party_size; ++k) {
-        std::array<std::uint8_t, real_name_width> field{};
+        std::array<std::uint8_t, static_cast<std::size_t>(name.width)> field{};
         file.read(field);
         take_text(read[static_cast<std::size_t>(k)], field);
-        if (k + 1 < party_size) file.skip(record_size - static_cast<long>(real_name_width));
+        if (k + 1 < party_size) file.skip(record_size - name.width);
     }
     const SaveFailure failure = file.close();
-    if (failure != SaveFailure::none) return tell_user ? report(failure) : false;
+    if (failure != SaveFailure::none) return tell_user ? succeeded(failure) : false;
     names = read;
     return true;
 }
 
 bool load_character() {
     SaveFile file(save_path, least_save_size);
-    std::array<std::uint8_t, 1> age{}, sex{};
-    std::array<std::uint8_t, nickname_width> nickname_field{};
-    std::array<std::uint8_t, attribute_count> attributes{};
-    std::array<std::uint8_t, skill_count> skills{};
+    MemberSpan span{};
     file.skip(member_record(party_slot));
-    file.read(age);
-    file.skip(4);
-    file.read(sex);
-    file.skip(13 + static_cast<long>(real_name_width) + 2);
-    file.read(nickname_field);
-    file.skip(22);
-    file.read(attributes);
-    file.skip(static_cast<long>(attribute_count));  // the second block follows the first
-    file.read(skills);
-    if (!report(file.close())) return false;
+    file.read(span);
+    const FileIdentity identity = file.identity();
+    if (!succeeded(file.close())) return false;
 
-    character_fields[0] = age[0];
-    character_fields[1] = sex[0];
+    character_fields[0] = bytes_of(span, Field::age)[0];
+    character_fields[1] = bytes_of(span, Field::sex)[0];
+    const auto attributes = bytes_of(span, Field::attributes);
+    const auto skills = bytes_of(span, Field::skills);
     std::copy(attributes.begin(), attributes.end(), character_fields.begin() + 2);
     std::copy(skills.begin(), skills.end(), character_fields.begin() + 2 + attribute_count);
-    take_text(nickname, nickname_field);
+    take_text(nickname, bytes_of(span, Field::nickname));
+    loaded = {true, save_path, party_slot, identity, span};
     return true;
 }
 
 bool store_character() {
     screen::print_at(23, 24, 0x9F, "   Saving stats ... please wait    ");
-    SaveFile file(save_path, least_save_size);
-    std::array<std::uint8_t, attribute_count> attributes{};
-    std::array<std::uint8_t, skill_count> skills{};
-    std::transform(character_fields.begin() + 2, character_fields.begin() + 9, attributes.begin(),
-                   low_byte);
-    std::transform(character_fields.begin() + 9, character_fields.end(), skills.begin(), low_byte);
-    file.skip(member_record(party_slot));
-    file.write(std::array{low_byte(character_fields[0])});
-    file.skip(4);
-    file.write(std::array{low_byte(character_fields[1])});
-    file.skip(13);
-    file.write(padded<real_name_width>(real_name));
-    file.skip(2);
-    file.write(padded<nickname_width>(nickname));
-    file.skip(22);
-    file.write(attributes);
-    file.write(attributes);  // the second block always equals the first
-    file.write(skills);
-    const SaveFailure failure = file.close();
+    const Stored stored = write_member();
     screen::wait_ms(1500);
-    return report(failure, "Not saved to");
+    return report(stored);
 }
 
 }  // namespace character

@@ -1,10 +1,13 @@
 #include "character/save_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 namespace character {
 namespace {
@@ -22,6 +25,7 @@ SaveFailure failure_of_open(int error) {
         case EISDIR:
         case ENXIO:
         case ENODEV:
+        case ELOOP:  // a link put there after the path was resolved
             return SaveFailure::not_regular;
         default:
             return SaveFailure::read_failed;
@@ -31,7 +35,86 @@ SaveFailure failure_of_open(int error) {
 int opens_allowed = -1;
 int refused_error = 0;
 
-// Opens for update, never creating or truncating; honours the test seam.
+int calls_made = 0;
+int fault_at = 0;
+SaveFault fault_kind = SaveFault::io_error;
+bool fault_struck = false;
+
+// Counts a call; the fault it is to suffer, if this is the one.
+bool faulted_call(SaveFault& fault) {
+    ++calls_made;
+    if (calls_made != fault_at) return false;
+    fault = fault_kind;
+    return true;
+}
+
+bool fail_with(SaveFault fault) {
+    switch (fault) {
+        case SaveFault::no_space:
+            errno = ENOSPC;
+            break;
+        case SaveFault::io_error:
+            errno = EIO;
+            break;
+        case SaveFault::interrupted:
+            errno = EINTR;
+            break;
+        case SaveFault::short_transfer:
+            return false;
+    }
+    fault_struck = true;
+    return true;
+}
+
+int open_call(const char* path, int flags) {
+    SaveFault fault{};
+    if (faulted_call(fault) && fail_with(fault)) return -1;
+    return ::open(path, flags);
+}
+
+ssize_t read_call(int fd, std::uint8_t* bytes, std::size_t count) {
+    SaveFault fault{};
+    if (faulted_call(fault)) {
+        if (fail_with(fault)) return -1;
+        if (count > 1) {
+            fault_struck = true;
+            count /= 2;
+        }
+    }
+    return ::read(fd, bytes, count);
+}
+
+ssize_t write_call(int fd, const std::uint8_t* bytes, std::size_t count) {
+    SaveFault fault{};
+    if (faulted_call(fault)) {
+        if (fail_with(fault)) return -1;
+        if (count > 1) {
+            fault_struck = true;
+            count /= 2;
+        }
+    }
+    return ::write(fd, bytes, count);
+}
+
+int sync_call(int fd) {
+    SaveFault fault{};
+    if (faulted_call(fault) && fail_with(fault)) return -1;
+    return ::fsync(fd);
+}
+
+// As on Linux, the descriptor is gone even when closing fails.
+int close_call(int fd) {
+    SaveFault fault{};
+    if (faulted_call(fault) && fail_with(fault)) {
+        const int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return ::close(fd);
+}
+
+// Opens for update, never creating or truncating, never through a link; honours the seams.
 int open_for_update(const std::string& path) {
     if (opens_allowed == 0) {
         errno = refused_error;
@@ -39,7 +122,38 @@ int open_for_update(const std::string& path) {
     }
     if (opens_allowed > 0) --opens_allowed;
     // O_NONBLOCK: a FIFO or device swapped in after the stat below must not hang us.
-    return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    for (;;) {
+        const int fd =
+            open_call(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+        if (fd >= 0 || errno != EINTR) return fd;
+    }
+}
+
+std::string resolved(const std::string& path) {
+    const std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
+    return real ? std::string(real.get()) : std::string();
+}
+
+// The file a path names: itself when it is no link, else the link's final target, which must
+// lie inside the folder the path is listed in. Empty with `failure` set when it does not.
+std::string file_to_open(const std::string& path, SaveFailure& failure) {
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0 || !S_ISLNK(named.st_mode)) return path;
+    const std::string target = resolved(path);
+    if (target.empty()) {
+        failure = failure_of_open(errno);
+        return {};
+    }
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = resolved(slash == std::string::npos ? "."
+                                        : slash == 0               ? "/"
+                                                                   : path.substr(0, slash));
+    const std::string inside = folder == "/" ? folder : folder + "/";
+    if (folder.empty() || target.compare(0, inside.size(), inside) != 0) {
+        failure = SaveFailure::links_outside;
+        return {};
+    }
+    return target;
 }
 
 }  // namespace
@@ -47,6 +161,21 @@ int open_for_update(const std::string& path) {
 void limit_save_file_opens(int count, int error) {
     opens_allowed = count;
     refused_error = error;
+}
+
+void inject_save_fault(int nth, SaveFault fault) {
+    calls_made = 0;
+    fault_at = nth;
+    fault_kind = fault;
+    fault_struck = false;
+}
+
+int save_calls_made() {
+    return calls_made;
+}
+
+bool save_fault_struck() {
+    return fault_struck;
 }
 
 const char* describe(SaveFailure failure) {
@@ -61,6 +190,8 @@ const char* describe(SaveFailure failure) {
             return "It is not an ordinary file.";
         case SaveFailure::too_short:
             return "Too short to hold a party.";
+        case SaveFailure::links_outside:
+            return "It links outside this folder.";
         case SaveFailure::read_failed:
             return "The file could not be read.";
         case SaveFailure::write_failed:
@@ -70,14 +201,16 @@ const char* describe(SaveFailure failure) {
 }
 
 SaveFile::SaveFile(const std::string& path, long least_size) {
+    const std::string file = file_to_open(path, failure_);
+    if (failure_ != SaveFailure::none) return;
     // Opening a device or a FIFO can have effects of its own, so anything else is refused
     // before it is opened; fstat below settles it for what was actually opened.
     struct stat named {};
-    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+    if (::stat(file.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
         failure_ = SaveFailure::not_regular;
         return;
     }
-    fd_ = open_for_update(path);
+    fd_ = open_for_update(file);
     if (fd_ < 0) {
         failure_ = failure_of_open(errno);
         return;
@@ -90,47 +223,74 @@ SaveFile::SaveFile(const std::string& path, long least_size) {
     } else if (status.st_size < least_size) {
         failure_ = SaveFailure::too_short;
     } else {
+        identity_ = {static_cast<std::uint64_t>(status.st_dev),
+                     static_cast<std::uint64_t>(status.st_ino)};
         ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
     }
 }
 
 SaveFile::~SaveFile() {
-    if (fd_ >= 0) ::close(fd_);
+    // Only a pass that failed before close() gets here with the file open; its failure has
+    // been kept, and nothing it could still report would change what the user is told.
+    if (fd_ >= 0) close_call(fd_);
 }
 
 void SaveFile::skip(long count) {
     if (failure_ != SaveFailure::none) return;
-    if (::lseek(fd_, count, SEEK_CUR) < 0) failure_ = SaveFailure::read_failed;
-}
-
-void SaveFile::read(std::span<std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (failure_ == SaveFailure::none && done < bytes.size()) {
-        const ssize_t got = ::read(fd_, bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR) continue;
-        // End of file inside the pass: the file has shrunk since it was checked.
-        if (got <= 0) failure_ = got == 0 ? SaveFailure::too_short : SaveFailure::read_failed;
-        if (got > 0) done += static_cast<std::size_t>(got);
+    if (::lseek(fd_, count, SEEK_CUR) < 0) {
+        failure_ = SaveFailure::read_failed;
+    } else {
+        position_ += count;
     }
 }
 
-void SaveFile::write(std::span<const std::uint8_t> bytes) {
+void SaveFile::read(std::span<std::uint8_t> bytes) {
+    read_start_ = position_;
     std::size_t done = 0;
     while (failure_ == SaveFailure::none && done < bytes.size()) {
-        const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
+        const ssize_t got = read_call(fd_, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR) continue;
+        // End of file inside the pass: the file has shrunk since it was checked.
+        if (got <= 0) failure_ = got == 0 ? SaveFailure::too_short : SaveFailure::read_failed;
+        if (got > 0) {
+            done += static_cast<std::size_t>(got);
+            position_ += got;
+        }
+    }
+}
+
+bool SaveFile::overwrite(std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0 || failure_ != SaveFailure::none) return false;
+    if (::lseek(fd_, read_start_, SEEK_SET) < 0) return false;
+    position_ = read_start_;
+    for (;;) {
+        const ssize_t put = write_call(fd_, bytes.data(), bytes.size());
+        // Interrupted before a byte went: the call is made again, still one whole write.
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) failure_ = SaveFailure::write_failed;
-        if (put > 0) done += static_cast<std::size_t>(put);
-        written_ = true;
+        if (put > 0) {
+            unsynced_ = written_ = true;
+            position_ += put;
+        }
+        return put == static_cast<ssize_t>(bytes.size());
+    }
+}
+
+bool SaveFile::sync() {
+    if (fd_ < 0) return false;
+    for (;;) {
+        const int synced = sync_call(fd_);
+        if (synced != 0 && errno == EINTR) continue;
+        if (synced == 0) unsynced_ = false;
+        return synced == 0;
     }
 }
 
 SaveFailure SaveFile::close() {
     if (fd_ < 0) return failure_;
-    if (written_ && ::fsync(fd_) != 0 && failure_ == SaveFailure::none) {
+    if (unsynced_ && !sync() && failure_ == SaveFailure::none) {
         failure_ = SaveFailure::write_failed;
     }
-    const int closed = ::close(fd_);
+    const int closed = close_call(fd_);
     fd_ = -1;
     if (closed != 0 && failure_ == SaveFailure::none) {
         failure_ = written_ ? SaveFailure::write_failed : SaveFailure::read_failed;

@@ -1,5 +1,6 @@
 // One opening of a save file for a forward pass: open as an existing file for reading and
 // writing, skip, read and write bytes, close; every step's result is kept as the first failure.
+// The system's own calls stay in save_file.cpp, so another system needs only its own copy.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@ enum class SaveFailure {
     not_permitted,  // read-only, or no right to write it
     not_regular,
     too_short,
+    links_outside,  // a link to a file outside the folder it is listed in
     read_failed,
     write_failed,
 };
@@ -22,9 +24,16 @@ enum class SaveFailure {
 // What went wrong, in the user's words.
 const char* describe(SaveFailure failure);
 
+// Which file was opened, to tell it from one that has been put in its place since.
+struct FileIdentity {
+    std::uint64_t device = 0, file = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
 class SaveFile {
   public:
-    // Opens `path` and checks that it is a regular file of at least `least_size` bytes.
+    // Opens `path` and checks that it is a regular file of at least `least_size` bytes, and
+    // that a link there stays inside the path's folder.
     SaveFile(const std::string& path, long least_size);
     ~SaveFile();
     SaveFile(const SaveFile&) = delete;
@@ -32,20 +41,38 @@ class SaveFile {
 
     void skip(long count);
     void read(std::span<std::uint8_t> bytes);
-    void write(std::span<const std::uint8_t> bytes);
-    // Flushes to disk when anything was written, then closes; returns the first failure.
+    // Writes `bytes` with one call where the last read began; whether every byte went. The
+    // caller mends a failure here, so it is not kept as the pass's failure.
+    bool overwrite(std::span<const std::uint8_t> bytes);
+    // Whether what was written has reached the disk.
+    bool sync();
+    // Flushes to disk what was written since the last sync, then closes; returns the first
+    // failure.
     SaveFailure close();
 
     SaveFailure failure() const { return failure_; }
+    FileIdentity identity() const { return identity_; }
 
   private:
     int fd_ = -1;
-    bool written_ = false;
+    long position_ = 0;    // from the start of the file
+    long read_start_ = 0;  // where the last read began
+    bool written_ = false, unsynced_ = false;
+    FileIdentity identity_{};
     SaveFailure failure_ = SaveFailure::none;
 };
 
 // Test seam: the next `count` opens go through and every later one fails with `error`, as an
 // open of a read-only file does for anyone but root. A negative count lifts the limit.
 void limit_save_file_opens(int count, int error);
+
+// Test seam for faults: the `nth` call (from 1) to open, read, write, sync or close after this
+// one fails with `fault`; a short transfer moves half the bytes asked for (it leaves opens,
+// syncs and closes alone). An `nth` of 0 injects nothing and only restarts the count.
+enum class SaveFault { no_space, io_error, interrupted, short_transfer };
+void inject_save_fault(int nth, SaveFault fault);
+// How many of those calls were made since inject_save_fault, and whether the fault struck.
+int save_calls_made();
+bool save_fault_struck();
 
 }  // namespace character

@@ -50,8 +50,8 @@ void move_bar(int step) {
 }
 
 // Blanks the line's 23 cells first, so a shorter name leaves nothing of the old one.
-void rewrite_line(std::uint8_t attribute, std::string_view name) {
-    const int row = first_line + party_slot;
+void rewrite_line(int slot, std::uint8_t attribute, std::string_view name) {
+    const int row = first_line + slot;
     for (int i = 0; i < name_width; ++i) screen::print_at(row, name_column + i, attribute, " ");
     screen::print_at(row, name_column, attribute, name);
 }
@@ -74,13 +74,15 @@ void edit_highlighted_member() {
     const bool saved = save && character::store_character();
     screen::close_window();
     if (saved) {
-        rewrite_line(bar_attribute, text_of(character::real_name));
+        rewrite_line(party_slot, bar_attribute, text_of(character::real_name));
     } else if (save) {
-        // The write may have stopped part way: the line shows what the file now holds. The
-        // user has been told; if the file cannot be read either, the old line stays.
+        // Another program may have changed the file: the lines show what it now holds. The
+        // user has been told; if the file cannot be read either, the old lines stay.
         character::PartyNames names{};
         if (character::read_party_names(names, false)) {
-            rewrite_line(name_attribute, text_of(names[static_cast<std::size_t>(party_slot)]));
+            for (int slot = 0; slot < character::party_size; ++slot) {
+                rewrite_line(slot, name_attribute, text_of(names[static_cast<std::size_t>(slot)]));
+            }
         }
     }
 }

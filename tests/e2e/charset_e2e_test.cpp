@@ -27,9 +27,9 @@ class Charset : public testing::Test {
         RunOptions slow;
         slow.timeout = std::chrono::milliseconds(60000);  // localedef on a busy machine
         const ProcessResult made = run_process({"localedef", "-i", "en_US", "-f", "ISO-8859-1",
-                                                (locales.path() / "en_US.ISO-8859-1").string()},
+                                                (locales.path / "en_US.ISO-8859-1").string()},
                                                slow);
-        if (made.exit_status != 0 || !fs::exists(locales.path() / "en_US.ISO-8859-1")) {
+        if (made.exit_status != 0 || !fs::exists(locales.path / "en_US.ISO-8859-1")) {
             GTEST_SKIP() << "cannot make a Latin-1 locale with localedef (Debian package "
                             "locales): "
                          << made.err;
@@ -41,19 +41,19 @@ class Charset : public testing::Test {
     SessionOptions latin1_fenedit(const fs::path& dir, const fs::path& sent) {
         SessionOptions options =
             session_options({"sh", "-c", "read line; exec \"$0\"", fenedit_binary}, dir);
-        options.environment = {"LOCPATH=" + locales.path().string(), "LANG=en_US.ISO-8859-1"};
+        options.environment = {"LOCPATH=" + locales.path.string(), "LANG=en_US.ISO-8859-1"};
         recording = "cat > '" + sent.string() + "'";
         return options;
     }
 
-    TempDir locales;
+    test::TempDir locales;
     std::string recording;
 };
 
 TEST_F(Charset, Latin1GetsItsOwnGlyphsAndLineDrawing) {
     SampleSaves saves;
-    TempDir out;
-    const fs::path sent = out.path() / "sent";
+    test::TempDir out;
+    const fs::path sent = out.path / "sent";
     TmuxSession session(latin1_fenedit(saves.path(), sent));
     session.tmux({"pipe-pane", "-O", "-t", "e2e", recording});
     session.send_keys({"Enter"});

@@ -13,8 +13,8 @@ namespace {
 TEST(Environment, UnknownValuesAreNamedAndTheTerminalsChoiceIsUsed) {
     if (!tmux_available()) FAIL() << tmux_missing_message;
     SampleSaves saves;
-    TempDir out;
-    const fs::path errors = out.path() / "errors";
+    test::TempDir out;
+    const fs::path errors = out.path / "errors";
     SessionOptions options = session_options(
         {"sh", "-c", "exec \"$0\" 2>\"$1\"", fenedit_binary, errors.string()}, saves.path());
     options.environment = {"FENEDIT_COLORS=8bit", "FENEDIT_CHARSET=latin1"};

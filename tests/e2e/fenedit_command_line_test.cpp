@@ -59,12 +59,12 @@ TEST(FeneditCommandLine, RefusesWhenOnlyOneOfInputAndOutputIsATerminal) {
         const char* redirect;
     };
     for (auto [redirect] : {Case{"> out.txt"}, Case{"< /dev/null"}}) {
-        TempDir dir;
+        test::TempDir dir;
         const std::string script = "\"$1\" " + std::string(redirect) + " 2> err.txt";
-        TmuxSession session(session_options({"sh", "-c", script, "sh", fenedit}, dir.path()));
+        TmuxSession session(session_options({"sh", "-c", script, "sh", fenedit}, dir.path));
         ASSERT_TRUE(session.wait_for_exit()) << redirect;
         EXPECT_EQ(session.exit_status(), 2) << redirect;
-        EXPECT_NE(file_text(dir.path() / "err.txt").find("must be a terminal"), std::string::npos)
+        EXPECT_NE(file_text(dir.path / "err.txt").find("must be a terminal"), std::string::npos)
             << redirect;
     }
 }

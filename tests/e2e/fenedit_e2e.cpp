@@ -31,9 +31,9 @@ std::string hex(std::optional<std::uint8_t> attribute) {
     return text;
 }
 
-std::string row_dump(const TerminalScreen& screen, int row) {
+std::string row_dump(const test::TerminalModel& screen, int row) {
     std::string attributes;
-    for (int column = 0; column < screen.columns; ++column) {
+    for (int column = 0; column < screen.columns(); ++column) {
         attributes += hex(pc_attribute(screen.at(row, column)));
     }
     return "row " + std::to_string(row) + ": [" + screen.row_text(row) + "]\n  " + attributes;
@@ -46,11 +46,11 @@ const char* const marker_line = "BEFORE FENEDIT";
 const char* const tty_kept_line = "tty settings as before";
 
 SampleSaves::SampleSaves() {
-    const ProcessResult made = run_process({make_samples_binary, dir_.path().string()});
+    const ProcessResult made = run_process({make_samples_binary, dir_.path.string()});
     if (made.exit_status != 0) {
         throw std::runtime_error("make_samples failed: " + made.err);
     }
-    path_ = fs::canonical(dir_.path());
+    path_ = fs::canonical(dir_.path);
 }
 
 std::string SampleSaves::bytes(const std::string& name) const {
@@ -114,15 +114,15 @@ SessionOptions fenedit_from_shell(const fs::path& dir) {
     return session_options({"sh", "-c", script, "sh", fenedit_binary}, dir);
 }
 
-testing::AssertionResult cells_are(const TerminalScreen& screen, const Span& span) {
+testing::AssertionResult cells_are(const test::TerminalModel& screen, const Span& span) {
     const std::vector<std::string> glyphs = glyphs_of(span.text);
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const int column = span.column + static_cast<int>(i);
-        if (span.row >= screen.rows || column >= screen.columns) {
+        if (span.row >= screen.rows() || column >= screen.columns()) {
             return testing::AssertionFailure()
                    << "cell " << span.row << "," << column << " is off the screen";
         }
-        const TerminalCell& cell = screen.at(span.row, column);
+        const test::TermCell& cell = screen.at(span.row, column);
         const auto attribute = pc_attribute(cell);
         if (cell.glyph != glyphs[i] || attribute != span.attribute) {
             return testing::AssertionFailure()
@@ -135,30 +135,32 @@ testing::AssertionResult cells_are(const TerminalScreen& screen, const Span& spa
     return testing::AssertionSuccess();
 }
 
-testing::AssertionResult cells_are(const TerminalScreen& screen, const std::vector<Span>& spans) {
+testing::AssertionResult cells_are(const test::TerminalModel& screen,
+                                   const std::vector<Span>& spans) {
     for (const Span& span : spans) {
         if (auto result = cells_are(screen, span); !result) return result;
     }
     return testing::AssertionSuccess();
 }
 
-bool shows(const TerminalScreen& screen, const std::vector<Span>& spans) {
+bool shows(const test::TerminalModel& screen, const std::vector<Span>& spans) {
     return static_cast<bool>(cells_are(screen, spans));
 }
 
 testing::AssertionResult wait_for_cells(TmuxSession& session, const std::vector<Span>& spans) {
-    if (session.wait_until([&](const TerminalScreen& screen) { return shows(screen, spans); })) {
+    if (session.wait_until(
+            [&](const test::TerminalModel& screen) { return shows(screen, spans); })) {
         return testing::AssertionSuccess();
     }
     return testing::AssertionFailure() << cells_are(session.last_screen(), spans).message() << "\n"
                                        << session.last_screen().text();
 }
 
-bool same_cells(const TerminalScreen& a, const TerminalScreen& b) {
-    if (a.rows != b.rows || a.columns != b.columns) return false;
-    for (std::size_t i = 0; i < a.cells.size(); ++i) {
-        const TerminalCell& x = a.cells[i];
-        const TerminalCell& y = b.cells[i];
+bool same_cells(const test::TerminalModel& a, const test::TerminalModel& b) {
+    if (a.rows() != b.rows() || a.columns() != b.columns()) return false;
+    for (std::size_t i = 0; i < a.cells().size(); ++i) {
+        const test::TermCell& x = a.cells()[i];
+        const test::TermCell& y = b.cells()[i];
         if (x.glyph != y.glyph || pc_attribute(x) != pc_attribute(y)) return false;
     }
     return true;
@@ -219,6 +221,42 @@ Span picker_top_border(const fs::path& dir) {
                    : std::string("─");
     }
     return {8, 4, row + "┐", 0x71};
+}
+
+std::vector<Span> starting_listing(const fs::path& dir) {
+    const std::string blank_interior(30, ' ');
+    std::string bottom = "└";
+    for (int i = 0; i < 30; ++i) bottom += "─";
+    return {
+        picker_top_border(dir),
+        {9, 4, "│", 0x71},
+        {9, 5, "   ", 0x70},
+        {9, 8, "../       ", 0x5E},
+        {9, 18, "   OLD/          ", 0x70},
+        {9, 35, "│", 0x71},
+        {10, 4, "│", 0x71},
+        {10, 5, "   PARTY1.SAV   PARTY2.SAV    ", 0x70},
+        {10, 35, "│", 0x71},
+        {11, 4, "│", 0x71},
+        {11, 5, blank_interior, 0x70},
+        {11, 35, "│", 0x71},
+        {12, 4, bottom + "┘", 0x71},
+    };
+}
+
+void expect_terminal_given_back(TmuxSession& session, int status) {
+    const std::string exit_line = "exit " + std::to_string(status);
+    ASSERT_TRUE(session.wait_for_text(exit_line)) << session.last_screen().text();
+    const test::TerminalModel after = session.capture();
+    const std::string marker = marker_line;
+    EXPECT_EQ(after.row_text(0), marker + std::string(80 - marker.size(), ' '));
+    EXPECT_TRUE(after.row_text(1).starts_with(tty_kept_line)) << after.text();
+    EXPECT_TRUE(after.row_text(2).starts_with(exit_line)) << after.text();
+    for (int row = 3; row < 25; ++row) EXPECT_EQ(after.row_text(row), std::string(80, ' ')) << row;
+    const PaneModes modes = pane_modes(session);
+    EXPECT_FALSE(modes.alternate_screen);
+    EXPECT_TRUE(modes.cursor_visible);
+    EXPECT_TRUE(modes.autowrap);
 }
 
 PaneModes pane_modes(TmuxSession& session) {

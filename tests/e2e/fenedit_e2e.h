@@ -32,7 +32,7 @@ class SampleSaves {
     Snapshot snapshot() const;
 
   private:
-    TempDir dir_;
+    test::TempDir dir_;
     fs::path path_;
 };
 
@@ -58,15 +58,16 @@ struct Span {
     std::uint8_t attribute;
 };
 
-testing::AssertionResult cells_are(const TerminalScreen& screen, const Span& span);
-testing::AssertionResult cells_are(const TerminalScreen& screen, const std::vector<Span>& spans);
-bool shows(const TerminalScreen& screen, const std::vector<Span>& spans);
+testing::AssertionResult cells_are(const test::TerminalModel& screen, const Span& span);
+testing::AssertionResult cells_are(const test::TerminalModel& screen,
+                                   const std::vector<Span>& spans);
+bool shows(const test::TerminalModel& screen, const std::vector<Span>& spans);
 
 // Polls until the spans are on the screen; the failure shows the screen last seen.
 testing::AssertionResult wait_for_cells(TmuxSession& session, const std::vector<Span>& spans);
 
 // Every cell the same: glyph and colours.
-bool same_cells(const TerminalScreen& a, const TerminalScreen& b);
+bool same_cells(const test::TerminalModel& a, const test::TerminalModel& b);
 
 // From the picker: Esc, the closing prompt, a key; the run ends with status 0.
 testing::AssertionResult end_run_from_picker(TmuxSession& session);
@@ -76,6 +77,14 @@ std::vector<Span> key_help_box();
 
 // The picker's frame with its title on row 8, for the directory listed.
 Span picker_top_border(const fs::path& dir);
+
+// The sample directory as the picker first lists it: ../, OLD/, PARTY1.SAV, PARTY2.SAV in two
+// columns of ten cells at columns 8 and 21, the bar on the first entry, in the whole frame.
+std::vector<Span> starting_listing(const fs::path& dir);
+
+// The pane after a run started by fenedit_from_shell ended with `status`: the shell's lines on
+// the screen fenedit found, nothing of fenedit's own, and the terminal's modes as they were.
+void expect_terminal_given_back(TmuxSession& session, int status);
 
 // The pane's terminal modes as tmux keeps them.
 struct PaneModes {

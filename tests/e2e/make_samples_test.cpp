@@ -15,6 +15,7 @@
 #include "flow/program.h"
 #include "host/backend.h"
 #include "host/scripted_backend.h"
+#include "support/record_oracle.h"
 
 namespace e2e {
 namespace {
@@ -47,29 +48,29 @@ int run_make_samples(const fs::path& dir) {
 }
 
 TEST(MakeSamples, WritesTheSameFilesOnEveryRun) {
-    TempDir first;
-    TempDir second;
-    ASSERT_EQ(run_make_samples(first.path() / "saves"), 0);
-    ASSERT_EQ(run_make_samples(second.path() / "a" / "b"), 0);  // missing parents are made
-    EXPECT_EQ(regular_files(first.path() / "saves"), sample_names);
+    test::TempDir first;
+    test::TempDir second;
+    ASSERT_EQ(run_make_samples(first.path / "saves"), 0);
+    ASSERT_EQ(run_make_samples(second.path / "a" / "b"), 0);  // missing parents are made
+    EXPECT_EQ(regular_files(first.path / "saves"), sample_names);
     for (const auto& name : sample_names) {
-        const std::string bytes = file_bytes(first.path() / "saves" / name);
+        const std::string bytes = file_bytes(first.path / "saves" / name);
         EXPECT_EQ(bytes.size(), 4096u) << name;
-        EXPECT_EQ(bytes, file_bytes(second.path() / "a" / "b" / name)) << name;
+        EXPECT_EQ(bytes, file_bytes(second.path / "a" / "b" / name)) << name;
     }
 }
 
 // The members as the editor sees them: names from the roster's pass, values from the sheet's.
 TEST(MakeSamples, EveryMemberIsAPlausibleCharacterToTheEditor) {
-    TempDir dir;
-    ASSERT_EQ(run_make_samples(dir.path()), 0);
+    test::TempDir dir;
+    ASSERT_EQ(run_make_samples(dir.path), 0);
     host::ScriptedBackend no_keys;  // a failure's message window would stop at its key
     host::use_backend(&no_keys);
     int values_above_99 = 0;
     bool full_name = false;
     bool full_nickname = false;
     for (const auto& name : sample_names) {
-        character::save_path = (dir.path() / name).string();
+        character::save_path = (dir.path / name).string();
         const std::string bytes = file_bytes(character::save_path);
         character::PartyNames names{};
         ASSERT_TRUE(character::read_party_names(names)) << name;
@@ -93,9 +94,9 @@ TEST(MakeSamples, EveryMemberIsAPlausibleCharacterToTheEditor) {
             values_above_99 += static_cast<int>(
                 std::count_if(fields.begin() + 2, fields.end(), [](auto v) { return v > 99; }));
             // The game keeps its second attribute block equal to the first.
-            const std::size_t record = 411 + 554 * static_cast<std::size_t>(slot);
-            for (std::size_t i = 0; i < 7; ++i) {
-                EXPECT_EQ(static_cast<unsigned char>(bytes[record + 82 + i]), fields[2 + i])
+            const std::size_t copy = test::record::at(slot, test::record::attributes_copy);
+            for (std::size_t i = 0; i < test::record::attributes_copy.width; ++i) {
+                EXPECT_EQ(static_cast<unsigned char>(bytes[copy + i]), fields[2 + i])
                     << name << " " << slot << " attribute " << i;
             }
         }
@@ -118,14 +119,14 @@ TEST(MakeSamples, BadArgumentsGiveTheUsage) {
 }
 
 TEST(MakeSamples, OverwritesItsOwnFilesAfterAnEdit) {
-    TempDir dir;
-    ASSERT_EQ(run_make_samples(dir.path()), 0);
-    const std::string fresh = file_bytes(dir.path() / "PARTY1.SAV");
+    test::TempDir dir;
+    ASSERT_EQ(run_make_samples(dir.path), 0);
+    const std::string fresh = file_bytes(dir.path / "PARTY1.SAV");
     std::string edited = fresh;
-    edited[411] = 99;  // an age changed in the editor
-    write_bytes(dir.path() / "PARTY1.SAV", edited);
-    ASSERT_EQ(run_make_samples(dir.path()), 0);
-    EXPECT_EQ(file_bytes(dir.path() / "PARTY1.SAV"), fresh);
+    edited[test::record::at(0, test::record::age)] = 99;  // an age changed in the editor
+    write_bytes(dir.path / "PARTY1.SAV", edited);
+    ASSERT_EQ(run_make_samples(dir.path), 0);
+    EXPECT_EQ(file_bytes(dir.path / "PARTY1.SAV"), fresh);
 }
 
 // A file of that name that is not ours: nothing at all is written, and the user is told.
@@ -136,23 +137,23 @@ TEST(MakeSamples, LeavesOtherFilesOfTheSameNamesAlone) {
     };
     for (auto [name, as_link] : {Case{"PARTY2.SAV", false}, Case{"OLD/CAMP.SAV", false},
                                  Case{"PARTY1.SAV", true}, Case{"PARTY2.SAV", true}}) {
-        TempDir dir;
-        fs::create_directories(dir.path() / "OLD");
+        test::TempDir dir;
+        fs::create_directories(dir.path / "OLD");
         const std::string precious(5000, 'x');
-        write_bytes(dir.path() / "precious.bin", precious);
+        write_bytes(dir.path / "precious.bin", precious);
         if (as_link) {
-            fs::create_symlink(dir.path() / "precious.bin", dir.path() / name);
+            fs::create_symlink(dir.path / "precious.bin", dir.path / name);
         } else {
-            write_bytes(dir.path() / name, precious);
+            write_bytes(dir.path / name, precious);
         }
-        const ProcessResult result = run_process({make_samples, dir.path().string()});
+        const ProcessResult result = run_process({make_samples, dir.path.string()});
         EXPECT_EQ(result.exit_status, 1) << name;
         EXPECT_NE(result.err.find(name), std::string::npos) << result.err;
-        EXPECT_EQ(file_bytes(dir.path() / "precious.bin"), precious) << name;
-        EXPECT_EQ(file_bytes(dir.path() / name), precious) << name;
+        EXPECT_EQ(file_bytes(dir.path / "precious.bin"), precious) << name;
+        EXPECT_EQ(file_bytes(dir.path / name), precious) << name;
         for (const auto& sample : sample_names) {
             if (sample != name) {
-                EXPECT_FALSE(fs::exists(dir.path() / sample)) << sample;
+                EXPECT_FALSE(fs::exists(dir.path / sample)) << sample;
             }
         }
     }

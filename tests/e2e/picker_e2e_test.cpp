@@ -7,30 +7,9 @@
 namespace e2e {
 namespace {
 
-class Picker : public testing::Test {
-  protected:
-    void SetUp() override {
-        if (!tmux_available()) FAIL() << tmux_missing_message;
-    }
-};
+class Picker : public InTmux {};
 
 const std::string blank_interior(30, ' ');
-
-// The sample directory as the picker lists it: ../, OLD/, PARTY1.SAV, PARTY2.SAV in two
-// columns of ten cells at columns 8 and 21, the bar on the first entry.
-std::vector<Span> starting_listing(const fs::path& dir) {
-    return {
-        picker_top_border(dir),
-        {9, 4, "│", 0x71},
-        {9, 5, "   ", 0x70},
-        {9, 8, "../       ", 0x5E},
-        {9, 18, "   OLD/          ", 0x70},
-        {9, 35, "│", 0x71},
-        {10, 5, "   PARTY1.SAV   PARTY2.SAV    ", 0x70},
-        {11, 5, blank_interior, 0x70},
-        {12, 4, "└──────────────────────────────┘", 0x71},
-    };
-}
 
 TEST_F(Picker, WalksIntoASubdirectoryChoosesAFileComesBackAndEndsTheRun) {
     SampleSaves saves;
@@ -81,7 +60,7 @@ TEST_F(Picker, WalksIntoASubdirectoryChoosesAFileComesBackAndEndsTheRun) {
     for (const Span& span : key_help_box()) closing.push_back(span);
     ASSERT_TRUE(wait_for_cells(session, closing));
     // The picker's and the roster's windows have given back the cleared backdrop.
-    const TerminalScreen last = session.capture();
+    const test::TerminalModel last = session.capture();
     for (int row = 8; row <= 13; ++row) {
         for (int column = 4; column <= 35; ++column) {
             const auto attribute = pc_attribute(last.at(row, column));
@@ -92,17 +71,7 @@ TEST_F(Picker, WalksIntoASubdirectoryChoosesAFileComesBackAndEndsTheRun) {
     }
 
     session.send_keys({"x"});
-    ASSERT_TRUE(session.wait_for_text("exit 0")) << session.last_screen().text();
-    const TerminalScreen after = session.capture();
-    const std::string marker = marker_line;
-    EXPECT_EQ(after.row_text(0), marker + std::string(80 - marker.size(), ' '));
-    EXPECT_TRUE(after.row_text(1).starts_with(tty_kept_line)) << after.text();
-    EXPECT_TRUE(after.row_text(2).starts_with("exit 0")) << after.text();
-    for (int row = 3; row < 25; ++row) EXPECT_EQ(after.row_text(row), std::string(80, ' ')) << row;
-    const PaneModes modes = pane_modes(session);
-    EXPECT_FALSE(modes.alternate_screen);
-    EXPECT_TRUE(modes.cursor_visible);
-    EXPECT_TRUE(modes.autowrap);
+    expect_terminal_given_back(session, 0);
     EXPECT_TRUE(same_files(saves.snapshot(), files_before));
 }
 

@@ -1,11 +1,13 @@
 // Running the binaries under test as child processes, without a shell and without the caller's
-// terminal, and a temporary directory that removes itself.
+// terminal.
 #pragma once
 
 #include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "support/temp_directory.h"
 
 namespace e2e {
 
@@ -28,17 +30,5 @@ ProcessResult run_process(const std::vector<std::string>& argv, const RunOptions
 
 // The first child process of `parent`, or 0 when it has none.
 int child_of(int parent);
-
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 }  // namespace e2e

@@ -9,12 +9,7 @@
 namespace e2e {
 namespace {
 
-class Roster : public testing::Test {
-  protected:
-    void SetUp() override {
-        if (!tmux_available()) FAIL() << tmux_missing_message;
-    }
-};
+class Roster : public InTmux {};
 
 const std::vector<std::string> party1_names = {"Aldric Fenwood", "Maren Tallowby",
                                                "Osric Blackthorn", "Ysolde Harrowgate"};
@@ -70,9 +65,7 @@ TEST_F(Roster, ListsTheStoredNamesMovesTheBarWithinThemAndLeavesTheFileAlone) {
     ASSERT_TRUE(wait_for_cells(session, roster_lines(2, {0, 1, 3})));
 
     session.send_keys({"Escape"});
-    ASSERT_TRUE(wait_for_cells(session, {picker_top_border(saves.path()),
-                                         {9, 8, "../       ", 0x5E},
-                                         {10, 8, "PARTY1.SAV", 0x70}}));
+    ASSERT_TRUE(wait_for_cells(session, starting_listing(saves.path())));
     ASSERT_TRUE(end_run_from_picker(session));
     EXPECT_TRUE(same_files(saves.snapshot(), files_before));
 }
@@ -90,11 +83,11 @@ TEST_F(Roster, AFileTooShortForAPartyIsNamedAndLeftAsItWas) {
     session.send_keys({"Enter"});
 
     // A framed window in 0x71 with its lines in 0x7F, the first naming the file.
-    ASSERT_TRUE(session.wait_until([](const TerminalScreen& screen) {
+    ASSERT_TRUE(session.wait_until([](const test::TerminalModel& screen) {
         return screen.at(8, 3).glyph == "┌" &&
                screen.row_text(9).find("X.SAV") != std::string::npos;
     })) << session.last_screen().text();
-    const TerminalScreen message = session.capture();
+    const test::TerminalModel message = session.capture();
     EXPECT_TRUE(cells_are(message, {{8, 3, "┌", 0x71}, {9, 3, "│ ", 0x71}, {9, 36, "│", 0x71}}));
     int bottom = 10;
     while (bottom < 24 && message.at(bottom, 3).glyph != "└") ++bottom;
@@ -102,7 +95,7 @@ TEST_F(Roster, AFileTooShortForAPartyIsNamedAndLeftAsItWas) {
     EXPECT_GT(bottom, 10) << "a reason below the name\n" << message.text();
     for (int row = 9; row < bottom; ++row) {
         for (int column = 5; column < 36; ++column) {
-            const TerminalCell& cell = message.at(row, column);
+            const test::TermCell& cell = message.at(row, column);
             if (cell.glyph != " ") {
                 EXPECT_EQ(pc_attribute(cell), 0x7F) << row << "," << column;
             }

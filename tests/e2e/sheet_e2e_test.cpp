@@ -7,23 +7,24 @@
 #include <thread>
 
 #include "e2e/fenedit_e2e.h"
+#include "support/record_oracle.h"
 
 namespace e2e {
 namespace {
 
-class Sheet : public testing::Test {
-  protected:
-    void SetUp() override {
-        if (!tmux_available()) FAIL() << tmux_missing_message;
-    }
-};
+class Sheet : public InTmux {};
 
-constexpr std::size_t record_start = 411, record_size = 554;
-constexpr std::size_t age = 0, sex = 5, real_name = 19, real_name_width = 23, nickname = 44,
-                      nickname_width = 9, attributes = 75, attributes_copy = 82, skills = 89;
+namespace layout = test::record;
+constexpr std::size_t age = layout::age.offset, sex = layout::sex.offset,
+                      real_name = layout::real_name.offset,
+                      real_name_width = layout::real_name.width, nickname = layout::nickname.offset,
+                      nickname_width = layout::nickname.width,
+                      attributes = layout::attributes.offset,
+                      attributes_copy = layout::attributes_copy.offset,
+                      skills = layout::skills.offset;
 
 std::size_t record_of(int slot) {
-    return record_start + record_size * static_cast<std::size_t>(slot);
+    return layout::record_of(slot);
 }
 
 void put_field(std::string& bytes, std::size_t at, std::size_t width, std::string_view text) {

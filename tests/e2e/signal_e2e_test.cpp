@@ -4,32 +4,12 @@
 #include <signal.h>
 
 #include "e2e/fenedit_e2e.h"
+#include "support/record_oracle.h"
 
 namespace e2e {
 namespace {
 
-class Signals : public testing::Test {
-  protected:
-    void SetUp() override {
-        if (!tmux_available()) FAIL() << tmux_missing_message;
-    }
-};
-
-// The pane after fenedit has gone: the shell's lines on the screen fenedit found, nothing of
-// fenedit's own, and the terminal's modes as they were.
-void expect_terminal_given_back(TmuxSession& session, int status) {
-    const std::string exit_line = "exit " + std::to_string(status);
-    ASSERT_TRUE(session.wait_for_text(exit_line)) << session.last_screen().text();
-    const TerminalScreen after = session.capture();
-    EXPECT_TRUE(after.row_text(0).starts_with(marker_line)) << after.text();
-    EXPECT_TRUE(after.row_text(1).starts_with(tty_kept_line)) << after.text();
-    EXPECT_TRUE(after.row_text(2).starts_with(exit_line)) << after.text();
-    for (int row = 3; row < 25; ++row) EXPECT_EQ(after.row_text(row), std::string(80, ' ')) << row;
-    const PaneModes modes = pane_modes(session);
-    EXPECT_FALSE(modes.alternate_screen);
-    EXPECT_TRUE(modes.cursor_visible);
-    EXPECT_TRUE(modes.autowrap);
-}
+class Signals : public InTmux {};
 
 int fenedit_pid(TmuxSession& session) {
     const int pid = child_of(session.pid());
@@ -62,7 +42,7 @@ TEST_F(Signals, AnEndingSignalInTheRosterRestoresTheTerminal) {
 
 TEST_F(Signals, TermDuringTheSavingNoticeKeepsTheSave) {
     SampleSaves saves;
-    const std::size_t age_at = 411;  // member 0's age
+    const std::size_t age_at = test::record::at(0, test::record::age);
     std::string expected = saves.bytes("PARTY1.SAV");
     expected[age_at] = static_cast<char>(expected[age_at] + 1);
     TmuxSession session(fenedit_from_shell(saves.path()));

@@ -29,24 +29,24 @@ TEST(ParseCapture, ColoursOfEachFormReadBackAsPcAttributes) {
              Case{"\x1b[38;2;1;2;3;40mX", std::nullopt},  // not a palette colour
              Case{"\x1b[37;104mX", std::nullopt},         // a bright background
          }) {
-        const TerminalScreen screen = parse_capture(capture, 1, 4);
+        const test::TerminalModel screen = test::parse_capture(capture, 1, 4);
         EXPECT_EQ(screen.at(0, 0).glyph, "X") << capture;
         EXPECT_EQ(pc_attribute(screen.at(0, 0)), attribute) << capture;
     }
 }
 
 TEST(ParseCapture, StateCarriesAcrossLinesAndShortLinesArePadded) {
-    const TerminalScreen screen = parse_capture("\x1b[1;33;44mab\ncd\x1b[0m\n", 3, 5);
-    ASSERT_EQ(screen.cells.size(), 15u);
+    const test::TerminalModel screen = test::parse_capture("\x1b[1;33;44mab\ncd\x1b[0m\n", 3, 5);
+    ASSERT_EQ(screen.cells().size(), 15u);
     EXPECT_EQ(screen.text(), "ab   \ncd   \n     \n");
     EXPECT_EQ(pc_attribute(screen.at(1, 1)), 0x16);
-    EXPECT_TRUE(screen.at(1, 1).bold);
+    EXPECT_TRUE(screen.at(1, 1).pen.bold);
     EXPECT_EQ(pc_attribute(screen.at(1, 2)), std::nullopt);  // never written
     EXPECT_EQ(pc_attribute(screen.at(2, 0)), std::nullopt);
 }
 
 TEST(ParseCapture, GlyphsAreCp437Characters) {
-    const TerminalScreen screen = parse_capture("┌─☺·⌂é█ ", 1, 8);
+    const test::TerminalModel screen = test::parse_capture("┌─☺·⌂é█ ", 1, 8);
     const std::uint8_t codes[] = {0xDA, 0xC4, 0x01, 0xFA, 0x7F, 0x82, 0xDB, 0x20};
     for (int column = 0; column < 8; ++column) {
         EXPECT_EQ(cp437_code(screen.at(0, column)), codes[column]) << column;
@@ -54,7 +54,7 @@ TEST(ParseCapture, GlyphsAreCp437Characters) {
 }
 
 TEST(ParseCapture, OtherEscapesAreSkippedAndWideGlyphsTakeTwoCells) {
-    const TerminalScreen screen = parse_capture("a\x1b[2Kb\x1b]0;title\ac漢d", 1, 6);
+    const test::TerminalModel screen = test::parse_capture("a\x1b[2Kb\x1b]0;title\ac漢d", 1, 6);
     EXPECT_EQ(screen.row_text(0), "abc漢d");
     EXPECT_EQ(screen.at(0, 4).glyph, "");
     EXPECT_EQ(screen.at(0, 5).glyph, "d");
@@ -63,12 +63,12 @@ TEST(ParseCapture, OtherEscapesAreSkippedAndWideGlyphsTakeTwoCells) {
 
 // tmux writes cells of the VT100 line-drawing set between SO and SI, as their letters.
 TEST(ParseCapture, LineDrawingReadsBackAsBoxLines) {
-    const TerminalScreen screen = parse_capture("\x0elqk\x0fq\x0ex\x0f\n", 1, 6);
+    const test::TerminalModel screen = test::parse_capture("\x0elqk\x0fq\x0ex\x0f\n", 1, 6);
     EXPECT_EQ(screen.row_text(0), "┌─┐q│ ");
 }
 
 TEST(ParseCapture, TextBeyondTheScreenIsDropped) {
-    const TerminalScreen screen = parse_capture("abcdef\n1\n2\n3", 2, 3);
+    const test::TerminalModel screen = test::parse_capture("abcdef\n1\n2\n3", 2, 3);
     EXPECT_EQ(screen.text(), "abc\n1  \n");
 }
 

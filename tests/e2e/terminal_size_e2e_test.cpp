@@ -10,24 +10,20 @@
 namespace e2e {
 namespace {
 
-class TerminalSize : public testing::Test {
-  protected:
-    void SetUp() override {
-        if (!tmux_available()) FAIL() << tmux_missing_message;
-    }
-};
+class TerminalSize : public InTmux {};
 
 TEST_F(TerminalSize, TooSmallShowsOneLineDropsKeysAndGivesTheScreenBack) {
     SampleSaves saves;
     TmuxSession session(fenedit_in(saves.path()));
     ASSERT_TRUE(wait_for_cells(session, {picker_top_border(saves.path())}));
-    const TerminalScreen before = session.capture();
+    const test::TerminalModel before = session.capture();
 
     session.resize(70, 20);
-    const auto one_line = [](const TerminalScreen& screen) {
+    const auto one_line = [](const test::TerminalModel& screen) {
         if (screen.row_text(0).find("too small") == std::string::npos) return false;
-        for (int row = 1; row < screen.rows; ++row) {
-            if (screen.row_text(row) != std::string(static_cast<std::size_t>(screen.columns), ' '))
+        for (int row = 1; row < screen.rows(); ++row) {
+            if (screen.row_text(row) !=
+                std::string(static_cast<std::size_t>(screen.columns()), ' '))
                 return false;
         }
         return true;
@@ -42,26 +38,26 @@ TEST_F(TerminalSize, TooSmallShowsOneLineDropsKeysAndGivesTheScreenBack) {
     EXPECT_TRUE(one_line(session.capture()));
 
     session.resize(80, 25);
-    ASSERT_TRUE(session.wait_until([&](const TerminalScreen& screen) {
+    ASSERT_TRUE(session.wait_until([&](const test::TerminalModel& screen) {
         return same_cells(screen, before);
     })) << screen_dump(session.last_screen());
 
     // Larger: the screen stays at the top-left and the rest is blank.
     session.resize(90, 30);
-    ASSERT_TRUE(session.wait_until([&](const TerminalScreen& screen) {
+    ASSERT_TRUE(session.wait_until([&](const test::TerminalModel& screen) {
         for (int row = 0; row < 30; ++row) {
             for (int column = 0; column < 90; ++column) {
-                const TerminalCell& cell = screen.at(row, column);
+                const test::TermCell& cell = screen.at(row, column);
                 if (row < 25 && column < 80) {
-                    const TerminalCell& was = before.at(row, column);
+                    const test::TermCell& was = before.at(row, column);
                     if (cell.glyph != was.glyph || pc_attribute(cell) != pc_attribute(was)) {
                         return false;
                     }
                 } else {
                     // capture-pane leaves out cells that were only cleared, so their colour
                     // shows as the default; any colour it does show must be black.
-                    const auto background = pc_colour(cell.background);
-                    const bool defaults = cell.background.kind == Colour::Kind::terminal_default;
+                    const auto background = pc_colour(cell.pen.bg);
+                    const bool defaults = cell.pen.bg.kind == test::TermColour::unset;
                     if (cell.glyph != " " || (!defaults && background != 0)) return false;
                 }
             }

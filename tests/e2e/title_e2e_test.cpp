@@ -9,12 +9,7 @@
 namespace e2e {
 namespace {
 
-class TitleScreen : public testing::Test {
-  protected:
-    void SetUp() override {
-        if (!tmux_available()) FAIL() << tmux_missing_message;
-    }
-};
+class TitleScreen : public InTmux {};
 
 std::string repeated(std::string_view glyph, int count) {
     std::string text;
@@ -44,27 +39,15 @@ TEST_F(TitleScreen, BannerKeyHelpAndPickerAsTheTerminalShowsThem) {
     TmuxSession session(fenedit_in(saves.path()));
     const Span picker_title = picker_top_border(saves.path());
     ASSERT_TRUE(wait_for_cells(session, {picker_title}));
-    const TerminalScreen screen = session.capture();
+    const test::TerminalModel screen = session.capture();
 
     std::vector<Span> expected = {
         {0, 0, repeated("─", 80), 0x01},
         {6, 0, repeated("─", 33), 0x01},
         {6, 33, " Fenmarrow ", 0x0C},
-        // The picker over the backdrop, left of the key-help box.
-        picker_title,
-        {9, 4, "│", 0x71},
-        {9, 5, "   ", 0x70},
-        {9, 8, "../       ", 0x5E},
-        {9, 18, "   OLD/          ", 0x70},
-        {9, 35, "│", 0x71},
-        {10, 4, "│", 0x71},
-        {10, 5, "   PARTY1.SAV   PARTY2.SAV    ", 0x70},
-        {10, 35, "│", 0x71},
-        {11, 4, "│", 0x71},
-        {11, 5, std::string(30, ' '), 0x70},
-        {11, 35, "│", 0x71},
-        {12, 4, "└" + repeated("─", 30) + "┘", 0x71},
     };
+    // The picker over the backdrop, left of the key-help box.
+    for (const Span& span : starting_listing(saves.path())) expected.push_back(span);
     for (int row = 1; row <= 5; ++row) expected.push_back({row, 0, repeated("─", 6), 0x01});
     for (const Span& span : caption(2, 49, "KOBALTS")) expected.push_back(span);
     for (const Span& span : caption(4, 47, "MERIDYNE")) expected.push_back(span);
@@ -79,7 +62,7 @@ TEST_F(TitleScreen, BannerKeyHelpAndPickerAsTheTerminalShowsThem) {
     int blocks = 0;
     for (int row = 1; row <= 5; ++row) {
         for (int column = 6; column <= 37; ++column) {
-            const TerminalCell& cell = screen.at(row, column);
+            const test::TermCell& cell = screen.at(row, column);
             const auto attribute = pc_attribute(cell);
             if (cell.glyph == "─") {
                 EXPECT_EQ(attribute, 0x01) << row << "," << column;

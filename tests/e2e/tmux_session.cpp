@@ -63,7 +63,10 @@ bool tmux_available() {
 }
 
 TmuxSession::TmuxSession(const SessionOptions& options)
-    : socket_name_(unique_socket_name()), columns_(options.columns), rows_(options.rows) {
+    : socket_name_(unique_socket_name()),
+      columns_(options.columns),
+      rows_(options.rows),
+      last_screen_(options.rows, options.columns, test::TerminalModel::lenient) {
     if (!tmux_available()) throw std::runtime_error(tmux_missing_message);
     if (options.command.empty()) throw std::invalid_argument("TmuxSession: no command");
 
@@ -76,6 +79,8 @@ TmuxSession::TmuxSession(const SessionOptions& options)
     for (const auto& name : options.unset_env) command.insert(command.end(), {"-u", name});
     command.push_back("--");
     command.insert(command.end(), default_environment.begin(), default_environment.end());
+    // Backups of the saves a test makes go with the session, never into the user's home.
+    command.push_back("XDG_STATE_HOME=" + (status_dir_.path / "state").string());
     command.insert(command.end(), options.environment.begin(), options.environment.end());
     command.insert(command.end(), options.command.begin(), options.command.end());
 
@@ -118,7 +123,6 @@ TmuxSession::TmuxSession(const SessionOptions& options)
         throw std::runtime_error("tmux would not start the session: " + started.err);
     }
     socket_path_ = trim_newline(tmux({"display-message", "-p", "#{socket_path}"}));
-    last_screen_ = parse_capture("", rows_, columns_);
 }
 
 TmuxSession::~TmuxSession() {
@@ -148,16 +152,16 @@ void TmuxSession::send_text(std::string_view text) {
     tmux({"send-keys", "-t", session_name, "-l", std::string(text)});
 }
 
-TerminalScreen TmuxSession::capture() {
-    return parse_capture(tmux({"capture-pane", "-p", "-e", "-N", "-t", session_name}), rows_,
-                         columns_);
+test::TerminalModel TmuxSession::capture() {
+    return test::parse_capture(tmux({"capture-pane", "-p", "-e", "-N", "-t", session_name}), rows_,
+                               columns_);
 }
 
 std::string TmuxSession::capture_text() {
     return capture().text();
 }
 
-bool TmuxSession::wait_until(const std::function<bool(const TerminalScreen&)>& done,
+bool TmuxSession::wait_until(const std::function<bool(const test::TerminalModel&)>& done,
                              std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
@@ -169,7 +173,7 @@ bool TmuxSession::wait_until(const std::function<bool(const TerminalScreen&)>& d
 }
 
 bool TmuxSession::wait_for_text(std::string_view text, std::chrono::milliseconds timeout) {
-    return wait_until([text](const TerminalScreen& screen) { return screen.contains(text); },
+    return wait_until([text](const test::TerminalModel& screen) { return screen.contains(text); },
                       timeout);
 }
 
@@ -205,7 +209,7 @@ int TmuxSession::pid() {
 }
 
 std::filesystem::path TmuxSession::status_file() const {
-    return status_dir_.path() / "exit-status";
+    return status_dir_.path / "exit-status";
 }
 
 void TmuxSession::resize(int columns, int rows) {

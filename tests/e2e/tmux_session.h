@@ -2,6 +2,8 @@
 // the screen comes back through capture-pane, and the server goes away with the session.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -42,6 +44,14 @@ extern const std::vector<std::string> default_unset_env;
 bool tmux_available();
 extern const char* const tmux_missing_message;
 
+// The base of every test that needs tmux: without it each fails, naming the package.
+class InTmux : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!tmux_available()) FAIL() << tmux_missing_message;
+    }
+};
+
 class TmuxSession {
   public:
     // Starts the server and the command in a pane of the given size; throws std::runtime_error
@@ -57,15 +67,15 @@ class TmuxSession {
     // Text typed as it stands (send-keys -l), UTF-8.
     void send_text(std::string_view text);
 
-    TerminalScreen capture();
+    test::TerminalModel capture();
     std::string capture_text();  // the screen's glyphs, one line per row
 
     // Polls the screen until the predicate holds, or the time is up; false then.
-    bool wait_until(const std::function<bool(const TerminalScreen&)>& done,
+    bool wait_until(const std::function<bool(const test::TerminalModel&)>& done,
                     std::chrono::milliseconds timeout = 15s);
     bool wait_for_text(std::string_view text, std::chrono::milliseconds timeout = 15s);
     // The screen last seen by a wait, for failure messages.
-    const TerminalScreen& last_screen() const { return last_screen_; }
+    const test::TerminalModel& last_screen() const { return last_screen_; }
 
     bool has_exited();
     bool wait_for_exit(std::chrono::milliseconds timeout = 15s);
@@ -85,10 +95,10 @@ class TmuxSession {
 
     std::string socket_name_;
     std::filesystem::path socket_path_;
-    TempDir status_dir_;  // where the wrapper leaves the command's exit status
+    test::TempDir status_dir_;  // where the wrapper leaves the command's exit status
     int columns_;
     int rows_;
-    TerminalScreen last_screen_;
+    test::TerminalModel last_screen_;
 };
 
 }  // namespace e2e

@@ -14,12 +14,7 @@
 namespace e2e {
 namespace {
 
-class TmuxSessionTest : public testing::Test {
-  protected:
-    void SetUp() override {
-        if (!tmux_available()) FAIL() << tmux_missing_message;
-    }
-};
+class TmuxSessionTest : public InTmux {};
 
 // A shell command that prints its first argument as it stands and then waits.
 SessionOptions printing(const std::string& bytes) {
@@ -48,11 +43,11 @@ TEST_F(TmuxSessionTest, CellsCarryTheGlyphsAndColoursTheProgramWrote) {
     TmuxSession session(printing(bytes));
     ASSERT_TRUE(session.wait_for_text("Z")) << screen_dump(session.last_screen());
 
-    const TerminalScreen screen = session.capture();
-    ASSERT_EQ(screen.rows, 25);
-    ASSERT_EQ(screen.columns, 80);
+    const test::TerminalModel screen = session.capture();
+    ASSERT_EQ(screen.rows(), 25);
+    ASSERT_EQ(screen.columns(), 80);
     for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
-        const TerminalCell& cell = screen.at(2, 4 + i);
+        const test::TermCell& cell = screen.at(2, 4 + i);
         EXPECT_EQ(cell.glyph, cases[i].glyph) << i;
         EXPECT_EQ(cp437_code(cell), cases[i].code) << i;
         EXPECT_EQ(pc_attribute(cell), cases[i].attribute) << i;
@@ -105,15 +100,15 @@ TEST_F(TmuxSessionTest, WaitingForTextThatNeverComesFails) {
 }
 
 TEST_F(TmuxSessionTest, TheCommandRunsInTheGivenDirectoryWithTheHarnessEnvironment) {
-    TempDir dir;
+    test::TempDir dir;
     SessionOptions options = session_options(
         {"sh", "-c", "echo \"[$(pwd)] $TERM $COLORTERM ${NO_COLOR-unset} $EXTRA\"; exec sleep 60"},
-        dir.path());
+        dir.path);
     options.environment = {"EXTRA=given"};
     ::setenv("NO_COLOR", "1", 1);  // the caller's, which must not reach the command
     TmuxSession session(options);
     ::unsetenv("NO_COLOR");
-    const std::string expected = "[" + std::filesystem::canonical(dir.path()).string() +
+    const std::string expected = "[" + std::filesystem::canonical(dir.path).string() +
                                  "] xterm-256color truecolor unset given";
     EXPECT_TRUE(session.wait_for_text(expected)) << screen_dump(session.last_screen());
 }
@@ -125,8 +120,8 @@ TEST_F(TmuxSessionTest, ResizeChangesTheTerminalTheProgramSees) {
     session.resize(100, 30);
     session.send_keys({"Enter"});
     ASSERT_TRUE(session.wait_for_text("30 100")) << screen_dump(session.last_screen());
-    EXPECT_EQ(session.capture().columns, 100);
-    EXPECT_EQ(session.capture().rows, 30);
+    EXPECT_EQ(session.capture().columns(), 100);
+    EXPECT_EQ(session.capture().rows(), 30);
 }
 
 TEST_F(TmuxSessionTest, TheServerAndItsSocketGoAwayWithTheSession) {

@@ -1,44 +1,8 @@
 #include "support/directories.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
-
 #include "host/scripted_backend.h"
 
 namespace test {
-
-TempDirectory::TempDirectory() {
-    previous = host::PosixDirectoryService{}.working_directory().value_or("/");
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/fenedit-test.XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr || chdir(pattern.c_str()) != 0) {
-        throw std::runtime_error("cannot make a temporary directory");
-    }
-    path = host::PosixDirectoryService{}.working_directory().value_or(pattern);
-}
-
-TempDirectory::~TempDirectory() {
-    if (chdir(previous.c_str()) != 0) {
-        [[maybe_unused]] const int ignored = chdir("/");
-    }
-    std::error_code error;
-    std::filesystem::remove_all(path, error);
-}
-
-void TempDirectory::make_file(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path + "/" + name, std::ios::binary) << bytes;
-}
-
-void TempDirectory::make_directory(const std::string& name) const {
-    std::filesystem::create_directories(path + "/" + name);
-}
 
 FakeDirectories::FakeDirectories() {
     host::use_directory_service(this);

@@ -1,5 +1,5 @@
-// Directories for tests: a temporary directory to work in, and a stand-in for the file system
-// that fails where a test asks it to.
+// A stand-in for the file system that fails where a test asks it to, beside the temporary
+// directory to work in.
 #pragma once
 
 #include <map>
@@ -10,24 +10,9 @@
 #include <vector>
 
 #include "host/directory.h"
+#include "support/temp_directory.h"
 
 namespace test {
-
-// A fresh directory under the temporary directory, made the working directory for the
-// object's life; removed with all it holds afterwards.
-struct TempDirectory {
-    TempDirectory();
-    ~TempDirectory();
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-
-    std::string path;      // as getcwd reports it inside
-    std::string previous;  // the working directory before
-
-    // Relative names are taken inside `path`.
-    void make_file(const std::string& name, const std::string& bytes = "") const;
-    void make_directory(const std::string& name) const;
-};
 
 using Listed = std::vector<std::pair<std::string, host::EntryKind>>;
 

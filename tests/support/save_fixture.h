@@ -8,18 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "support/temp_directory.h"
+
 namespace test {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A fresh directory, removed with everything in it when the object goes.
-struct TempDir {
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::filesystem::path path;
-};
 
 // A whole save file in which byte i is (i % 255) + 1: never NUL, and every neighbour differs.
 Bytes patterned_save(std::size_t size = 2181);

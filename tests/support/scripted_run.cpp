@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "character/backup.h"
 #include "character/record.h"
 #include "flow/program.h"
 #include "host/console.h"
@@ -31,6 +32,9 @@ void reset_machine() {
     character::character_fields = {};
     character::nickname = {};
     character::real_name = {};
+    character::forget_loaded_member();
+    character::forget_backups();
+    character::backups_enabled = true;
 }
 
 ScriptedRun run_scripted(const std::vector<host::Key>& keys, const std::function<void()>& body) {

@@ -15,6 +15,11 @@ constexpr std::array<std::uint32_t, 16> vga_rgb = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
+// The entry of the fixed 256-colour cube or grey ramp nearest each PC colour, worked out by hand
+// from the xterm levels (cube 0, 95, 135, 175, 215, 255; greys 8 + 10n).
+constexpr std::array<std::uint32_t, 16> nearest256 = {16,  19, 34, 37, 124, 127, 130, 248,
+                                                      240, 63, 83, 87, 203, 207, 227, 231};
+
 // The ANSI colour number of each PC colour 0-7.
 constexpr std::array<std::uint32_t, 8> ansi_of_pc = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -29,8 +34,8 @@ inline TermPen expected_pen(std::uint8_t attribute, host::ColourMode mode) {
             pen.bg = {TermColour::rgb, vga_rgb[static_cast<std::size_t>(bg)]};
             break;
         case host::ColourMode::palette256:
-            pen.fg = {TermColour::indexed, static_cast<std::uint32_t>(host::palette256_index(fg))};
-            pen.bg = {TermColour::indexed, static_cast<std::uint32_t>(host::palette256_index(bg))};
+            pen.fg = {TermColour::indexed, nearest256[static_cast<std::size_t>(fg)]};
+            pen.bg = {TermColour::indexed, nearest256[static_cast<std::size_t>(bg)]};
             break;
         case host::ColourMode::ansi16:
             pen.fg = {TermColour::indexed, (fg >= 8 ? 8u : 0u) + ansi_of_pc[fg & 7]};

@@ -1,5 +1,6 @@
-// A small model of a terminal, for tests of what the terminal host sends: it takes the bytes and
-// keeps the cells, the pen and the cursor, and fails the test on any byte it does not expect.
+// A small model of a terminal: it takes the bytes a terminal is sent and keeps the cells, the
+// pen and the cursor. Strict, for the terminal host's tests, it fails the test on any byte it
+// does not expect; lenient, for what tmux captures of a pane, it skips what it does not know.
 #pragma once
 
 #include <cstdint>
@@ -22,21 +23,32 @@ struct TermPen {
 };
 
 struct TermCell {
-    char32_t glyph = U' ';
+    std::string glyph = " ";  // UTF-8, combining marks included; empty right of a wide glyph
     TermPen pen;
     friend bool operator==(const TermCell&, const TermCell&) = default;
 };
 
+// One character as the cell's glyph text.
+std::string glyph_of(char32_t c);
+
 class TerminalModel {
   public:
-    TerminalModel(int rows, int columns);
+    enum Mode {
+        // A failure is recorded for an unknown sequence or SGR parameter, a control byte, a
+        // character drawn outside the terminal, or a run of characters that does not begin with
+        // an absolute cursor move. No autowrap: the last column is drawn over.
+        strict,
+        // Unknown sequences and parameters and control bytes are skipped, a line feed starts the
+        // next row at column 0, and what falls outside the terminal is dropped.
+        lenient,
+    };
 
-    // Takes bytes as the terminal would. A failure is recorded for an unknown sequence, a control
-    // byte, a character drawn outside the terminal, or a run of characters that does not begin
-    // with an absolute cursor move.
+    TerminalModel(int rows, int columns, Mode mode = strict);
+
     void feed(std::string_view bytes);
 
     const TermCell& at(int row, int column) const;
+    const std::vector<TermCell>& cells() const { return cells_; }
     int rows() const { return rows_; }
     int columns() const { return columns_; }
     int cursor_row() const { return row_; }
@@ -48,12 +60,22 @@ class TerminalModel {
     int moves() const { return moves_; }
     int colour_changes() const { return colour_changes_; }
 
+    // Glyphs of one row, columns [first, first + count), as UTF-8.
+    std::string row_text(int row, int first = 0, int count = -1) const;
+    // Every row, each ended by '\n'.
+    std::string text() const;
+    bool contains(std::string_view text) const;
+
   private:
+    void escape(std::string_view bytes, std::size_t& i);
     void sequence(std::string_view parameters, char final_byte);
     void sgr(std::string_view parameters);
+    void control(char32_t c);
     void glyph(char32_t c);
+    void fail(const std::string& what) const;
 
     int rows_, columns_;
+    Mode mode_;
     std::vector<TermCell> cells_;
     TermPen pen_;
     int row_ = 0, column_ = 0;
@@ -62,5 +84,9 @@ class TerminalModel {
     bool placed_ = false;  // an absolute move came since the last other kind of sequence
     int moves_ = 0, colour_changes_ = 0;
 };
+
+// The screen of `capture-pane -p -e` output: one line a row, the pen carried from line to line
+// as tmux writes it; rows and columns the capture leaves out are blank in the default colours.
+TerminalModel parse_capture(std::string_view capture, int rows, int columns);
 
 }  // namespace test

@@ -1,0 +1,74 @@
+// The terminal model the host's tests and the end-to-end captures share: what each mode takes.
+#include "support/terminal_model.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using test::TermColour;
+using test::TerminalModel;
+
+TEST(TerminalModel, StrictFailsOnWhatTheHostNeverSendsWhereLenientSkipsIt) {
+    struct Case {
+        const char* bytes;  // after a move to the top-left
+        const char* failure;
+        const char* lenient_row;  // row 0 as the lenient model shows it
+    };
+    for (const auto& [bytes, failure, lenient_row] : {
+             Case{"ab\x1b[2K", "unexpected sequence", "ab  "},
+             Case{"a\x1b]0;title\x07z", "no CSI", "az  "},
+             Case{"a\x01z", "control code", "az  "},
+             Case{"\x1b[22ma", "unexpected SGR", "a   "},
+             Case{"\x1b[38:5:1ma", "colon form", "a   "},
+             Case{"\x1b[38;7ma", "broken extended colour", "a   "},
+             Case{"a\xff", "no UTF-8", "a\u00ff  "},  // a stray byte stands for itself
+             Case{"a\x1b[1;3", "unfinished", "a   "},
+         }) {
+        const std::string input = std::string("\x1b[1;1H") + bytes;
+        TerminalModel strict(1, 4);
+        EXPECT_NONFATAL_FAILURE(strict.feed(input), failure);
+        TerminalModel lenient(1, 4, TerminalModel::lenient);
+        lenient.feed(input);
+        EXPECT_EQ(lenient.row_text(0), lenient_row) << bytes;
+    }
+}
+
+TEST(TerminalModel, StrictNeedsAnAbsoluteMoveBeforeTextAndKeepsToTheScreen) {
+    TerminalModel unplaced(2, 3);
+    EXPECT_NONFATAL_FAILURE(unplaced.feed("x"), "before an absolute cursor move");
+    TerminalModel outside(2, 3);
+    EXPECT_NONFATAL_FAILURE(outside.feed("\x1b[3;1Hx"), "outside the terminal");
+    TerminalModel no_wrap(2, 3);
+    no_wrap.feed("\x1b[1;2Habcd");  // the last column is drawn over
+    EXPECT_EQ(no_wrap.text(), " ad\n   \n");
+}
+
+TEST(TerminalModel, PenAndGlyphsOfBothModes) {
+    TerminalModel strict(1, 3);
+    strict.feed("\x1b[1;1H\x1b[0;1;5;38;2;1;2;3;48;5;200m☺\x1b[0;7;93;41m·");
+    EXPECT_EQ(strict.at(0, 0).glyph, "☺");
+    EXPECT_EQ(strict.at(0, 0).pen.fg, (TermColour{TermColour::rgb, 0x010203}));
+    EXPECT_EQ(strict.at(0, 0).pen.bg, (TermColour{TermColour::indexed, 200}));
+    EXPECT_TRUE(strict.at(0, 0).pen.bold && strict.at(0, 0).pen.blink);
+    EXPECT_EQ(strict.at(0, 1).pen.fg, (TermColour{TermColour::indexed, 11}));
+    EXPECT_EQ(strict.at(0, 1).pen.bg, (TermColour{TermColour::indexed, 1}));
+    EXPECT_TRUE(strict.at(0, 1).pen.reverse);
+    EXPECT_FALSE(strict.at(0, 1).pen.bold);
+    EXPECT_EQ(strict.colour_changes(), 2);
+    EXPECT_EQ(strict.moves(), 1);
+
+    // tmux's forms: colon subparameters, the ends of bold and reverse, the default colours.
+    const TerminalModel captured =
+        test::parse_capture("\x1b[1;7;38:2::9:8:7;104mA\x1b[22;27;39;49mB\nC", 2, 3);
+    EXPECT_EQ(captured.at(0, 0).pen.fg, (TermColour{TermColour::rgb, 0x090807}));
+    EXPECT_EQ(captured.at(0, 0).pen.bg, (TermColour{TermColour::indexed, 12}));
+    EXPECT_TRUE(captured.at(0, 0).pen.bold && captured.at(0, 0).pen.reverse);
+    EXPECT_EQ(captured.at(0, 1).pen, test::TermPen{});
+    EXPECT_EQ(captured.at(1, 0).glyph, "C");
+    EXPECT_EQ(captured.at(1, 0).pen, test::TermPen{});
+}
+
+}  // namespace
