@@ -100,6 +100,8 @@ TEST(Renderer, FirstFrameDrawsEveryCellAndBlacksTheRest) {
             const RenderSettings settings{mode, charset};
             const TextScreen screen = random_screen(7);
             test::TerminalModel terminal(31, 97);
+            // as a frame cut short in the line-drawing set left it
+            if (charset == Charset::ascii) terminal.feed("\x1b(0");
             terminal.feed(host::render_frame(nullptr, screen, settings));
             expect_shows(terminal, screen, settings);
         }

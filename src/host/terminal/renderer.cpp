@@ -176,6 +176,8 @@ std::string render_frame(const TextScreen* shown, const TextScreen& now,
     if (shown == nullptr) {
         // Clear in black so every cell past the screen's 80 x 25 is black too.
         out += hide_cursor;
+        // A frame cut short may have left the terminal in the line-drawing set.
+        if (settings.charset != Charset::utf8) out += to_ascii;
         out += sgr_for(0x00, settings.colours);
         out += "\x1b[2J";
         terminal.pen = 0x00;
