@@ -6,7 +6,7 @@
 
 namespace host {
 
-// What a window of `rows` x `columns` shows, cut to its width.
-std::string too_small_message(int rows, int columns);
+// What a window of `rows` x `columns` shows when it needs `needed_rows` x 80, cut to its width.
+std::string too_small_message(int rows, int columns, int needed_rows);
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "host/backend.h"
 #include "host/console_host.h"
@@ -18,6 +19,9 @@ int run_on_console(void (*program)()) {
         return 2;
     }
     const TerminalOptions options = terminal_options_from_environment();
+    for (const std::string& warning : options.warnings) {
+        std::fprintf(stderr, "fenedit: %s\n", warning.c_str());
+    }
     if (!tty_start(STDIN_FILENO, STDOUT_FILENO)) {
         std::fprintf(stderr, "fenedit: cannot set up the terminal: %s\n", std::strerror(errno));
         return 2;

@@ -121,7 +121,7 @@ void ConsoleBackend::show() {
     if (window_rows_ < screen_rows || window_columns_ < screen_columns) {
         if (!showing_too_small_) {
             const std::wstring message =
-                utf8_to_wide(too_small_message(window_rows_, window_columns_));
+                utf8_to_wide(too_small_message(window_rows_, window_columns_, screen_rows));
             fill(at(0, 0), window_columns_, 0x07);
             DWORD done = 0;
             WriteConsoleOutputCharacterW(console_output(), message.data(),
