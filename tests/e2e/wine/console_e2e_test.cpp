@@ -1,0 +1,221 @@
+// fenedit.exe under wine in tmux: the picker on a drive of its own with Windows paths, the
+// roster, the sheet, a save checked byte by byte, and the console given back as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "e2e/process.h"
+#include "e2e/terminal_screen.h"
+#include "e2e/tmux_session.h"
+#include "support/temp_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr auto first_start = 90s;  // wine's first program in a fresh prefix starts slowly
+constexpr long record_start = 411, record_size = 554;
+
+// The test run's wine prefix, which ctest makes for it (wine-run --start).
+fs::path wine_prefix() {
+    const e2e::ProcessResult result = e2e::run_process({WINE_RUN, "--prefix"});
+    std::string out = result.out;
+    out.erase(std::remove(out.begin(), out.end(), '\n'), out.end());
+    return result.exit_status == 0 ? fs::path(out) : fs::path();
+}
+
+// A path of this machine as wine names it on its drive Z:.
+std::string on_drive_z(const fs::path& path) {
+    std::string name = "Z:" + path.string();
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+}
+
+// A folder as a drive of its own in the wine prefix, for the test's life.
+class Drive {
+  public:
+    Drive(const fs::path& prefix, const fs::path& folder) {
+        for (char c = 'k'; c < 'z'; ++c) {
+            const fs::path link = prefix / "dosdevices" / (std::string(1, c) + ":");
+            std::error_code taken;
+            fs::create_directory_symlink(folder, link, taken);
+            if (!taken) {
+                link_ = link;
+                letter_ = static_cast<char>(c - 'a' + 'A');
+                return;
+            }
+        }
+    }
+    ~Drive() {
+        std::error_code ignored;
+        if (!link_.empty()) fs::remove(link_, ignored);
+    }
+    Drive(const Drive&) = delete;
+    Drive& operator=(const Drive&) = delete;
+    char letter() const { return letter_; }
+
+  private:
+    fs::path link_;
+    char letter_ = 0;
+};
+
+std::string bytes_of(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The text of the cells in the highlight bar's colours (0x5E) on the rows given.
+std::string bar_text(const test::TerminalModel& screen, int first_row, int last_row) {
+    std::string text;
+    for (int row = first_row; row <= last_row; ++row) {
+        for (int column = 0; column < screen.columns(); ++column) {
+            if (e2e::pc_attribute(screen.at(row, column)) == 0x5E) {
+                text += screen.row_text(row, column, 1);
+            }
+        }
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+std::string picker_rows(const test::TerminalModel& screen) {
+    return screen.row_text(9) + "\n" + screen.row_text(10) + "\n" + screen.row_text(11);
+}
+
+TEST(WineConsole, PickerRosterSheetAndSaveOnADriveThenTheConsoleAsItWas) {
+    const fs::path prefix = wine_prefix();
+    ASSERT_FALSE(prefix.empty()) << "no wine prefix: run this through ctest --preset windows";
+    const test::TempDir root;
+    const fs::path saves = root.path / "GAMES" / "FEN";
+    fs::create_directories(saves);
+    const Drive drive(prefix, root.path);
+    ASSERT_NE(drive.letter(), 0) << "no free drive letter in " << prefix;
+    const std::string letter(1, drive.letter());
+
+    const e2e::ProcessResult made = e2e::run_process(
+        {WINE_RUN, MAKE_SAMPLES_EXE, letter + ":\\GAMES\\FEN"}, {{}, {}, first_start});
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    const std::string before = bytes_of(saves / "PARTY1.SAV");
+    ASSERT_GT(before.size(), static_cast<std::size_t>(record_start + 2 * record_size));
+
+    // cmd prints a line, starts fenedit on the drive, and after it a second line: the first
+    // must still stand where it was, and the second come right below it.
+    auto options = e2e::session_options({WINE_RUN, "cmd", "/c",
+                                         "echo marker-line&& " + letter + ":&& cd \\GAMES\\FEN&& " +
+                                             on_drive_z(FENEDIT_EXE) + "&& echo after-run"},
+                                        root.path);
+    e2e::TmuxSession session(options);
+
+    ASSERT_TRUE(session.wait_for_text(" " + letter + ":\\GAMES\\FEN\\*.SAV ", first_start))
+        << session.capture_text();
+    auto screen = session.capture();
+    EXPECT_EQ(bar_text(screen, 9, 11), "..\\");
+    EXPECT_NE(picker_rows(screen).find("OLD\\"), std::string::npos) << picker_rows(screen);
+    EXPECT_NE(picker_rows(screen).find("PARTY1.SAV"), std::string::npos) << picker_rows(screen);
+
+    // Up the parent entries to the drive's root, which has none.
+    session.send_keys({"Enter"});
+    ASSERT_TRUE(session.wait_for_text(" " + letter + ":\\GAMES\\*.SAV ")) << session.capture_text();
+    session.send_keys({"Enter"});
+    ASSERT_TRUE(session.wait_for_text(" " + letter + ":\\*.SAV ")) << session.capture_text();
+    screen = session.capture();
+    EXPECT_EQ(bar_text(screen, 9, 11), "GAMES\\");
+    EXPECT_EQ(picker_rows(screen).find("..\\"), std::string::npos) << picker_rows(screen);
+
+    // Back down, and to the file by its first letter.
+    session.send_keys({"Enter"});
+    ASSERT_TRUE(session.wait_for_text(" " + letter + ":\\GAMES\\*.SAV ")) << session.capture_text();
+    session.send_keys({"Right", "Enter"});
+    ASSERT_TRUE(session.wait_for_text(" " + letter + ":\\GAMES\\FEN\\*.SAV "))
+        << session.capture_text();
+    session.send_text("p");
+    ASSERT_TRUE(session.wait_until([](const test::TerminalModel& s) {
+        return bar_text(s, 9, 11) == "PARTY1.SAV";
+    })) << session.capture_text();
+
+    session.send_keys({"Enter"});
+    ASSERT_TRUE(session.wait_for_text("Esc to Quit")) << session.capture_text();
+    session.send_keys({"Down"});
+    ASSERT_TRUE(session.wait_until([](const test::TerminalModel& s) {
+        return bar_text(s, 9, 12).find("Maren Tallowby") != std::string::npos;
+    })) << session.capture_text();
+
+    // The sheet of member 1: Age one up, then F10.
+    session.send_keys({"Enter"});
+    ASSERT_TRUE(session.wait_for_text("F10 to save and quit")) << session.capture_text();
+    const auto age = static_cast<unsigned char>(before[record_start + record_size]);
+    session.send_keys({"Down", "Down", "Right"});
+    ASSERT_TRUE(session.wait_until([&](const test::TerminalModel& s) {
+        const std::string bar = bar_text(s, 8, 24);
+        return bar.find(std::to_string(age + 1)) != std::string::npos;
+    })) << session.capture_text();
+    session.send_keys({"F10"});
+    ASSERT_TRUE(session.wait_for_text("Esc to Quit")) << session.capture_text();
+
+    std::string expected = before;
+    expected[record_start + record_size] = static_cast<char>(age + 1);
+    const std::string after = bytes_of(saves / "PARTY1.SAV");
+    ASSERT_EQ(after.size(), expected.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        ASSERT_EQ(after[i], expected[i]) << "PARTY1.SAV differs at byte " << i;
+    }
+
+    // Esc twice and a key: the console is as it was before fenedit started.
+    session.send_keys({"Escape"});
+    ASSERT_TRUE(session.wait_for_text(" " + letter + ":\\GAMES\\FEN\\*.SAV "))
+        << session.capture_text();
+    session.send_keys({"Escape"});
+    ASSERT_TRUE(session.wait_for_text("Finished with editing characters."))
+        << session.capture_text();
+    session.send_keys({"x"});
+    ASSERT_TRUE(session.wait_for_exit(30s)) << session.capture_text();
+    EXPECT_EQ(session.exit_status(), 0);
+    screen = session.capture();
+    EXPECT_EQ(screen.row_text(0).substr(0, 12), "marker-line ");
+    EXPECT_EQ(screen.row_text(1).substr(0, 10), "after-run ");
+    for (int row = 2; row < screen.rows(); ++row) {
+        EXPECT_EQ(screen.row_text(row).find_first_not_of(' '), std::string::npos)
+            << "row " << row << ": " << screen.row_text(row);
+    }
+}
+
+// Wine's console on a terminal leaves the terminal's Ctrl+C a signal to the whole foreground
+// process group, which wine raises as the console's Ctrl+C event in every program there (cmd
+// too, which then reads the console itself) and which also ends the shell that tmux_session
+// waits on for the exit status. So this one runs fenedit alone and sees it end by its screen.
+TEST(WineConsole, CtrlCIsAKeyAndEndsNothing) {
+    ASSERT_FALSE(wine_prefix().empty())
+        << "no wine prefix: run this through ctest --preset windows";
+    const test::TempDir saves;
+    const e2e::ProcessResult made = e2e::run_process(
+        {WINE_RUN, MAKE_SAMPLES_EXE, on_drive_z(saves.path)}, {{}, {}, first_start});
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    e2e::TmuxSession session(e2e::session_options({WINE_RUN, FENEDIT_EXE}, saves.path));
+    // The title is the folder's long path, cut to the window.
+    ASSERT_TRUE(session.wait_for_text(" Z:\\", first_start)) << session.capture_text();
+    session.send_keys({"C-c"});
+    session.send_keys({"Right"});
+    ASSERT_TRUE(session.wait_until([](const test::TerminalModel& s) {
+        return bar_text(s, 9, 11) == "OLD\\";
+    })) << session.capture_text();
+    EXPECT_FALSE(session.has_exited());
+    session.send_keys({"Escape"});
+    ASSERT_TRUE(session.wait_for_text("Finished with editing characters."))
+        << session.capture_text();
+    session.send_keys({"x"});
+    EXPECT_TRUE(session.wait_until([](const test::TerminalModel& s) {
+        for (int row = 0; row < s.rows(); ++row) {
+            if (s.row_text(row).find_first_not_of(' ') != std::string::npos) return false;
+        }
+        return true;
+    })) << "the console is not given back blank, as wine started it:\n"
+        << session.capture_text();
+}
+
+}  // namespace
