@@ -361,7 +361,7 @@ TEST_F(SaveSafety, ALinkOutOfTheFolderIsRefusedAndOneInsideWorks) {
     ASSERT_EQ(refused.key_frames().size(), 2u);
     const std::string text = message_text(refused.key_frames()[0].screen);
     EXPECT_NE(text.find("Cannot use PARTY.SAV"), std::string::npos) << text;
-    EXPECT_NE(text.find("It links outside this folder."), std::string::npos) << text;
+    EXPECT_NE(text.find("It links out of this folder."), std::string::npos) << text;
     EXPECT_EQ(test::read_file(dir.path / "notes.txt"), notes);
 
     bool inside_checked = false, inside_stored = false;
