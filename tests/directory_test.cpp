@@ -163,7 +163,7 @@ TEST(DirectorySeam, AStandInReplacesTheFileSystemAndGoesAway) {
     test::TempDir temp{test::TempDir::moves_in};
     {
         test::FakeDirectories fake;
-        fake.pretended_working = "/";
+        fake.pretended_working.emplace("/");  // g++ 12 -O3 -Wrestrict misreads assigning "/"
         fake.listings["/"] = {};
         EXPECT_EQ(host::working_directory(), "/");
         EXPECT_TRUE(listing_of("/").empty());

@@ -341,7 +341,8 @@ TEST(PickFileList, TheSameFiveHundredInWhateverOrderTheyAreFound) {
         }
         test::Listed descending(ascending.rbegin(), ascending.rend());
         test::Listed shuffled = ascending;
-        std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(subdirectories));
+        std::shuffle(shuffled.begin(), shuffled.end(),
+                     std::mt19937(static_cast<std::mt19937::result_type>(subdirectories)));
         for (const test::Listed* order : {&ascending, &descending, &shuffled}) {
             SCOPED_TRACE(order == &ascending    ? "ascending"
                          : order == &descending ? "descending"

@@ -253,6 +253,7 @@ TEST_F(Record, NamesAndNicknamesComeAndGoAsStored) {
         test::write_file(save, file);
         std::string got;
         bool stored = false;
+        const auto offset = place.offset;  // clang++ 14 cannot capture a structured binding
         run(save, [&] {
             character::party_slot = 1;
             character::PartyNames names{};
@@ -260,7 +261,7 @@ TEST_F(Record, NamesAndNicknamesComeAndGoAsStored) {
             character::real_name = names[1];
             screen::trim_trailing_blanks(character::real_name.data());
             ASSERT_TRUE(character::load_character());
-            got = place.offset == real_name.offset ? names[1].data() : character::nickname.data();
+            got = offset == real_name.offset ? names[1].data() : character::nickname.data();
             stored = character::store_character();
         });
         EXPECT_EQ(got, taken);

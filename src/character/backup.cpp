@@ -136,7 +136,8 @@ std::string back_up_before_first_save(const std::string& path) {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     for (int attempt = 1; attempt < 100; ++attempt) {
         std::string target = folder + "/" + name + "." + stamp;
-        if (attempt > 1) target += "-" + std::to_string(attempt);
+        // Appended piece by piece: g++ 12 -O3 -Wrestrict misreads "-" + a temporary.
+        if (attempt > 1) target.append("-").append(std::to_string(attempt));
         bool taken = false;
         const std::string reason = copy_file(path, target, taken);
         if (taken) continue;

@@ -169,7 +169,7 @@ bool put_back(const MemberSpan& old, FileIdentity identity) {
     file.skip(member_record(party_slot));
     file.read(now);
     if (file.failure() != SaveFailure::none || file.identity() != identity) return false;
-    const bool mended = file.overwrite(old) && file.sync();
+    const bool mended = file.overwrite(old) == record_edited_bytes && file.sync();
     return file.close() == SaveFailure::none && mended;
 }
 
@@ -193,7 +193,9 @@ Stored write_member() {
         return {Outcome::no_backup, SaveFailure::none, reason};
     }
     const MemberSpan wanted = with_member(old);
-    if (file.overwrite(wanted) && file.sync()) {
+    constexpr long whole = record_edited_bytes;
+    const long went = file.overwrite(wanted);
+    if (went == whole && file.sync()) {
         const FileIdentity identity = file.identity();
         if (file.close() == SaveFailure::none) {
             loaded = {true, save_path, party_slot, identity, wanted};
@@ -203,8 +205,12 @@ Stored write_member() {
         return {put_back(old, identity) ? Outcome::not_saved : Outcome::damaged,
                 SaveFailure::write_failed};
     }
-    const bool mended = file.overwrite(old) && file.sync();
-    file.close();  // the outcome is settled by whether the old bytes went back
+    // A write that failed before a byte went has changed nothing; else the old bytes go back,
+    // and what the file then holds decides whether it may be damaged.
+    bool mended = went == 0 || (file.overwrite(old) == whole && file.sync());
+    MemberSpan now{};
+    mended = mended || (file.read_again(now) && now == old);
+    file.close();  // the outcome is settled by whether the old bytes are back
     return {mended ? Outcome::not_saved : Outcome::damaged, SaveFailure::write_failed};
 }
 

@@ -3,6 +3,7 @@
 #include "flow/title_screen.h"
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,14 @@ constexpr std::string_view rule_colour = "\x1b[0;34m";  // blue on black
 
 std::string rules(int count) {
     return std::string(static_cast<std::size_t>(count), rule);
+}
+
+// Appends, where `"text" + rules(n)` would prepend to a temporary: g++ 12 at -O3 takes that for
+// an overlapping copy (-Wrestrict, a false positive).
+std::string joined(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (const std::string_view part : parts) text += part;
+    return text;
 }
 
 std::string position(int row, int column) {
@@ -97,7 +106,8 @@ constexpr int help_left_column = 38;
 
 std::array<std::string, 8> help_rows() {
     return {
-        "\x1b[0;44m\xda \x1b[47m \x1b[30mKeys while editing \x1b[44m \x1b[37m" + rules(12) + "\xbf",
+        joined({"\x1b[0;44m\xda \x1b[47m \x1b[30mKeys while editing \x1b[44m \x1b[37m", rules(12),
+                "\xbf"}),
         "\xb3 \x1b[1m \x1b[D\x11\xc4\xc4\xd9  \x1b[33m\xfa \x1b[36mEdit character name      "
         "\x1b[0;44m\xb3",
         "\xb3 \x1b[1m \x1b[D\x18  \x1b[D\x19   \x1b[33m\xfa \x1b[36mMove bar up/down 1 line  "
@@ -107,7 +117,7 @@ std::array<std::string, 8> help_rows() {
         "\xb3 \x1b[1mPgUp  \x1b[33m\xfa \x1b[36mIncrement by 10          \x1b[0;44m\xb3",
         "\xb3 \x1b[1mPgDn  \x1b[33m\xfa \x1b[36mDecrement by 10          \x1b[0;44m\xb3",
         "\xb3 \x1b[1mTab   \x1b[33m\xfa \x1b[36mMaximize all values      \x1b[0;44m\xb3",
-        "\xc0" + rules(34) + "\xd9\x1b[0m",
+        joined({"\xc0", rules(34), "\xd9\x1b[0m"}),
     };
 }
 

@@ -291,7 +291,9 @@ ListingResult read_listing(const std::string& directory, const std::string& patt
 
 void draw_title(int top, int left, int width, std::uint8_t attribute, const std::string& directory,
                 const std::string& pattern) {
-    std::string title = " " + host::utf8_to_cp437(directory);
+    // Appended to: g++ 12 at -O3 takes prepending to a temporary for an overlap (-Wrestrict).
+    std::string title = " ";
+    title += host::utf8_to_cp437(directory);
     if (!directory.ends_with('/')) title += '/';
     title += pattern + " ";
     if (title.size() > static_cast<std::size_t>(width))

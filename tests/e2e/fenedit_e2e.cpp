@@ -211,7 +211,8 @@ std::vector<Span> key_help_box() {
 }
 
 Span picker_top_border(const fs::path& dir) {
-    std::string title = " " + dir.string() + (dir.string().ends_with('/') ? "" : "/") + "*.SAV ";
+    std::string title = " ";  // appended to: g++ 12 -O3 -Wrestrict misreads prepending
+    title += dir.string() + (dir.string().ends_with('/') ? "" : "/") + "*.SAV ";
     if (title.size() > 30) title.resize(30);
     const std::size_t start = title.size() > 28 ? 5 : 20 - title.size() / 2;
     std::string row = "┌";

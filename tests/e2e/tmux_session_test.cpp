@@ -108,8 +108,9 @@ TEST_F(TmuxSessionTest, TheCommandRunsInTheGivenDirectoryWithTheHarnessEnvironme
     ::setenv("NO_COLOR", "1", 1);  // the caller's, which must not reach the command
     TmuxSession session(options);
     ::unsetenv("NO_COLOR");
-    const std::string expected = "[" + std::filesystem::canonical(dir.path).string() +
-                                 "] xterm-256color truecolor unset given";
+    std::string expected = "[";  // appended to: g++ 12 -O3 -Wrestrict misreads prepending
+    expected +=
+        std::filesystem::canonical(dir.path).string() + "] xterm-256color truecolor unset given";
     EXPECT_TRUE(session.wait_for_text(expected)) << screen_dump(session.last_screen());
 }
 

@@ -97,7 +97,7 @@ bool install_handlers() {
     action.sa_handler = on_signal;
     for (const int signal_number : caught_signals) ::sigaction(signal_number, &action, nullptr);
     action.sa_handler = on_crash;
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);  // glibc's flags are unsigned
     for (const int signal_number : crash_signals) ::sigaction(signal_number, &action, nullptr);
     std::atexit(restore_at_exit);
     handlers_installed = true;
