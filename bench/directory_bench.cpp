@@ -1,5 +1,6 @@
 // The picker over a directory of 100 000 entries, listed and shown until one Esc, against
-// reading the same directory with readdir alone.
+// reading the same directory with readdir alone; and over the same names listed in descending
+// order, the worst for keeping the least 500.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include "host/keys.h"
 #include "host/scripted_backend.h"
 #include "screen/pick_file.h"
+#include "support/directories.h"
 #include "support/temp_directory.h"
 
 namespace {
@@ -73,8 +75,36 @@ void pick_file_until_esc(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * entry_count);
 }
 
+// The worst order for keeping the least 500 names: every name found is less than all before it.
+void pick_file_names_descending(benchmark::State& state) {
+    test::FakeDirectories fake;
+    fake.pretended_working = "/descending";
+    test::Listed& listed = fake.listings["/descending"];
+    char name[32];
+    for (int i = entry_count - 1; i >= 0; --i) {
+        if (i < subdirectory_count) {
+            std::snprintf(name, sizeof name, "DIR%05d", i);
+            listed.emplace_back(name, host::EntryKind::directory);
+        } else {
+            std::snprintf(name, sizeof name, i % 2 == 0 ? "P%06d.SAV" : "N%06d.TXT", i);
+            listed.emplace_back(name, host::EntryKind::file);
+        }
+    }
+    for (auto _ : state) {
+        fake.listings_allowed = 1000;
+        host::ScriptedBackend backend({host::key_esc});
+        host::use_backend(&backend);
+        std::string chosen =
+            screen::pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", nullptr);
+        benchmark::DoNotOptimize(chosen);
+    }
+    host::use_backend(nullptr);
+    state.SetItemsProcessed(state.iterations() * entry_count);
+}
+
 BENCHMARK(readdir_alone)->Unit(benchmark::kMillisecond);
 BENCHMARK(pick_file_until_esc)->Unit(benchmark::kMillisecond);
+BENCHMARK(pick_file_names_descending)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

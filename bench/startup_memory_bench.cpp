@@ -36,8 +36,8 @@ double ms_between(bench::Clock::time_point from, bench::Clock::time_point to) {
 // the colours and character set start_on_pty gives the terminal.
 std::string first_frame(const bench::SaveDirectory&) {
     const auto frames = bench::main_frames({host::key_esc, host::key_esc});
-    const host::TerminalOptions options =
-        host::terminal_options(nullptr, nullptr, nullptr, "xterm-256color", nullptr, "UTF-8");
+    const host::TerminalOptions options = host::terminal_options(
+        nullptr, nullptr, nullptr, "xterm-256color", nullptr, nullptr, nullptr, "UTF-8");
     return host::render_frame(nullptr, frames.front().screen, options.render);
 }
 

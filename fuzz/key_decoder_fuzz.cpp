@@ -1,9 +1,11 @@
 // The key decoder on any bytes at any times: whatever comes, only whole keys come out, and once
-// the wait for the rest of a sequence is over nothing is left half received.
+// the wait for the rest of a sequence is over nothing is left half received. And on any run of
+// the keys terminals send, each arriving within the escape delay, exactly those keys come out.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "host/terminal/key_decoder.h"
@@ -14,7 +16,7 @@ namespace {
 bool known_scan_code(std::uint8_t code) {
     return (code >= 0x3B && code <= 0x44) || code == 0x85 || code == 0x86 ||
            (code >= 0x47 && code <= 0x49) || code == 0x4B || code == 0x4D ||
-           (code >= 0x4F && code <= 0x53);
+           (code >= 0x4F && code <= 0x53) || code == 0x81;  // 0x81: Alt+0
 }
 
 [[noreturn]] void fail(const char* what) {
@@ -29,6 +31,95 @@ void expect_whole_keys(const std::vector<std::uint8_t>& codes, std::size_t from)
         if (i + 1 == codes.size()) fail("an extended key's 0 without its scan code");
         if (!known_scan_code(codes[++i])) fail("an extended key with an unknown scan code");
     }
+}
+
+// What terminals send for a key, and the console codes it stands for.
+struct KeyForm {
+    std::string_view bytes;
+    std::vector<std::uint8_t> codes;
+};
+
+const std::vector<KeyForm>& key_forms() {
+    static const std::vector<KeyForm> forms = {
+        {"\r", {0x0D}},
+        {"\n", {0x0D}},
+        {"\x7f", {0x08}},
+        {"\b", {0x08}},
+        {"\t", {0x09}},
+        {"a", {'a'}},
+        {"Z", {'Z'}},
+        {"~", {'~'}},
+        {"[", {'['}},
+        {"\x01", {0x01}},
+        {"\x1a", {0x1A}},
+        {"\xc3\xa9", {0x82}},      // é
+        {"\xe2\x94\x80", {0xC4}},  // ─
+        {"\x1b[A", {0, 0x48}},
+        {"\x1bOA", {0, 0x48}},
+        {"\x1b[B", {0, 0x50}},
+        {"\x1bOB", {0, 0x50}},
+        {"\x1b[C", {0, 0x4D}},
+        {"\x1bOC", {0, 0x4D}},
+        {"\x1b[D", {0, 0x4B}},
+        {"\x1bOD", {0, 0x4B}},
+        {"\x1b[1;5A", {0, 0x48}},
+        {"\x1b[1;2D", {0, 0x4B}},
+        {"\x1b[H", {0, 0x47}},
+        {"\x1bOH", {0, 0x47}},
+        {"\x1b[1~", {0, 0x47}},
+        {"\x1b[7~", {0, 0x47}},
+        {"\x1b[F", {0, 0x4F}},
+        {"\x1bOF", {0, 0x4F}},
+        {"\x1b[4~", {0, 0x4F}},
+        {"\x1b[8~", {0, 0x4F}},
+        {"\x1b[2~", {0, 0x52}},
+        {"\x1b[3~", {0, 0x53}},
+        {"\x1b[5~", {0, 0x49}},
+        {"\x1b[6~", {0, 0x51}},
+        {"\x1bOP", {0, 0x3B}},
+        {"\x1bOQ", {0, 0x3C}},
+        {"\x1bOR", {0, 0x3D}},
+        {"\x1bOS", {0, 0x3E}},
+        {"\x1b[[A", {0, 0x3B}},
+        {"\x1b[[E", {0, 0x3F}},
+        {"\x1b[11~", {0, 0x3B}},
+        {"\x1b[15~", {0, 0x3F}},
+        {"\x1b[20~", {0, 0x43}},
+        {"\x1b[21~", {0, 0x44}},
+        {"\x1b[23~", {0, 0x85}},
+        {"\x1b[24~", {0, 0x86}},
+    };
+    return forms;
+}
+
+// Keys chosen by the input, each byte of them `gap` ms after the last (below the escape
+// delay); now and then a lone Esc, after which the wait runs out with nothing read.
+void expect_keys_as_sent(const std::uint8_t* data, std::size_t size) {
+    host::KeyDecoder decoder;
+    std::vector<std::uint8_t> codes, want;
+    std::int64_t now = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::size_t choice = data[i] % (key_forms().size() + 1);
+        const std::int64_t gap = data[i] >> 7 ? 0 : 20;
+        if (choice == key_forms().size()) {
+            now += gap;
+            decoder.feed(0x1B, now, codes);
+            const auto due = decoder.deadline();
+            if (!due) fail("a lone Esc came out before its wait");
+            now = *due + 1;
+            decoder.expire(now, codes);
+            want.push_back(0x1B);
+            continue;
+        }
+        const KeyForm& form = key_forms()[choice];
+        for (const char byte : form.bytes) {
+            now += gap;
+            decoder.feed(static_cast<std::uint8_t>(byte), now, codes);
+        }
+        want.insert(want.end(), form.codes.begin(), form.codes.end());
+    }
+    if (const auto due = decoder.deadline()) decoder.expire(*due + 1, codes);
+    if (codes != want) fail("the keys sent are not the keys that came out");
 }
 
 }  // namespace
@@ -61,5 +152,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decoder.expire(now + 1'000'000, codes);
     expect_whole_keys(codes, before);
     if (decoder.deadline()) fail("a key left half received after every wait ran out");
+    expect_keys_as_sent(data, size);
     return 0;
 }

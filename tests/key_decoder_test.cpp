@@ -3,16 +3,26 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "host/keys.h"
+#include "support/locales.h"
 
 namespace {
 
 using Codes = std::vector<std::uint8_t>;
+using host::InputCharset;
+using host::Key;
 
 // Feeds all the bytes at once, then lets the Esc wait run out.
-Codes decode(const std::string& bytes, bool latin1 = false) {
-    host::KeyDecoder decoder(40, latin1);
+Codes decode(const std::string& bytes, InputCharset charset = InputCharset::utf8) {
+    host::KeyDecoder decoder(40, charset);
     Codes codes;
     for (const char c : bytes) decoder.feed(static_cast<std::uint8_t>(c), 0, codes);
     decoder.expire(1000, codes);
@@ -100,6 +110,46 @@ TEST(KeyDecoder, FunctionKeysInEveryForm) {
     });
 }
 
+// The SCO console's keys (the ansi entry), and where its forms meet other terminals' ones.
+TEST(KeyDecoder, ScoConsoleKeys) {
+    check({
+        {"\x1b[H", ext(0x47)},
+        {"\x1b[F", ext(0x4F)},
+        {"\x1b[I", ext(0x49)},
+        {"\x1b[G", ext(0x51)},
+        {"\x1b[L", ext(0x52)},
+        {"\x1b[M", ext(0x3B)},
+        {"\x1b[N", ext(0x3C)},
+        {"\x1b[O", ext(0x3D)},
+        {"\x1b[P", ext(0x3E)},
+        {"\x1b[Q", ext(0x3F)},
+        {"\x1b[R", ext(0x40)},
+        {"\x1b[S", ext(0x41)},
+        {"\x1b[T", ext(0x42)},
+        {"\x1b[U", ext(0x43)},
+        {"\x1b[V", ext(0x44)},
+        {"\x1b[W", ext(0x85)},
+        {"\x1b[X", ext(0x86)},
+        // xterm's F1 to F4 with a modifier stay F1 to F4; SCO's have none
+        {"\x1b[1P", ext(0x3B)},
+        {"\x1b[1;2Q", ext(0x3C)},
+        {"\x1b[1;5S", ext(0x3E)},
+        {"\x1b[1;2I", {}},
+        {"\x1b[1V", {}},
+    });
+}
+
+TEST(KeyDecoder, Vt100KeypadFunctionKeys) {
+    check({
+        {"\x1bOt", ext(0x3F)},
+        {"\x1bOu", ext(0x40)},
+        {"\x1bOv", ext(0x41)},
+        {"\x1bOl", ext(0x42)},
+        {"\x1bOw", ext(0x43)},
+        {"\x1bOx", ext(0x44)},
+    });
+}
+
 // None of these may leave an Esc behind: Esc leaves screens.
 TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
     check({
@@ -123,6 +173,53 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
         {"\x1b[99~\x1b[A", ext(0x48)},
         {"\x1b[1\x1b[B", ext(0x50)},  // broken off by a new sequence
         {"\x1b[1\r", {0x0D}},         // broken off by a key
+        {"\x1bO;P", {}},
+        {"\x1bO1;2P", {}},
+        {"\x1bO?x", {}},
+        {"\x1bO;Pq", {'q'}},
+        {"\x1b[4294967298~", {}},  // 2 past 2^32: it must not wrap round to Insert
+        {"\x1b[4294967298;5A", {}},
+        {"\x1b[1;4294967301A", {}},
+        {"\x1b[000002~", {}},  // longer than any key's number
+        {"\x1b[99999~", {}},
+        {"\x1b[;5A", {}},
+        {"\x1b[1;A", {}},
+        {"\x1b[2;~", {}},
+        {"\x1b[2:5~", {}},
+        {"\x1b[1;2$", {}},
+        {"\x1b[?1;2$y", {}},  // a mode report: '$' ends rxvt's keys only
+        {"\x1b[E", {}},       // the keypad's 5 on xterm
+        {"\x1b[2P", {}},
+        {"\x1bOy", {}},  // the VT100's F0
+        {"\x1b"
+         "1",
+         {}},  // Alt with another digit
+    });
+}
+
+TEST(KeyDecoder, NumbersKeepTheirValueWhateverTheirLength) {
+    check({
+        {"\x1b[02~", ext(0x52)},
+        {"\x1b[00024~", ext(0x86)},
+        {"\x1b[1;00005A", ext(0x48)},
+        {"\x1b[01;5P", ext(0x3B)},
+        {"\x1bO00002P", ext(0x3B)},
+    });
+}
+
+// Alt+0 is its own key: the sheet saves with it, where F10 is taken by the terminal.
+TEST(KeyDecoder, AltZeroIsAKeyOfItsOwn) {
+    check({
+        {"\x1b"
+         "0",
+         ext(0x81)},
+        {"\x1b\x1b"
+         "0",
+         {0x1B, 0, 0x81}},
+        {"\x1b"
+         "00",
+         {0, 0x81, '0'}},
+        {"0", {'0'}},
     });
 }
 
@@ -139,9 +236,36 @@ TEST(KeyDecoder, BrokenUtf8ShowsNothing) {
     });
 }
 
-TEST(KeyDecoder, Latin1LocaleTakesSingleBytes) {
-    EXPECT_EQ(decode("\xe9", true), Codes{0x82});
-    EXPECT_EQ(decode("\x9b", true), Codes{});
+// In an 8-bit locale each byte is a character of the locale's set, given as its CP437 code
+// where CP437 has it. Latin-1 and Latin-9 differ at 0xA4, 0xBC and 0xBD: ¤ ¼ ½ against € Œ œ.
+TEST(KeyDecoder, EightBitLocalesTakeSingleBytesInTheirOwnSet) {
+    struct LocaleCase {
+        const char* bytes;
+        Codes latin1, latin9;
+    };
+    const std::vector<LocaleCase> cases = {
+        {"\xe9", {0x82}, {0x82}},  // é
+        {"\xc9t\xe9", {0x90, 't', 0x82}, {0x90, 't', 0x82}},
+        {"\xa0", {0xFF}, {0xFF}},  // no-break space
+        {"\xbc", {0xAC}, {}},
+        {"\xbd", {0xAB}, {}},
+        {"\xa4", {}, {}},  // ¤ and € are not in CP437
+        {"\x9b", {}, {}},  // a C1 control
+        {"\xe9\x1b[A", {0x82, 0, 0x48}, {0x82, 0, 0x48}},
+        {"\x1b[\xe9", {0x82}, {0x82}},  // a sequence broken off by a character
+        {"\xdf\r", {0xE1, 0x0D}, {0xE1, 0x0D}},
+    };
+    for (const auto& [charmap, latin9] : {std::pair{"ISO-8859-1", false}, {"ISO-8859-15", true}}) {
+        const test::ScopedLocale locale(charmap);
+        if (!locale.ok()) {
+            std::printf("[  SKIPPED ] %s: %s\n", charmap, locale.problem().c_str());
+            continue;
+        }
+        for (const auto& c : cases) {
+            EXPECT_EQ(decode(c.bytes, InputCharset::locale), latin9 ? c.latin9 : c.latin1)
+                << charmap << ": " << testing::PrintToString(std::string(c.bytes));
+        }
+    }
     EXPECT_EQ(decode("\xe9"), Codes{});  // in UTF-8 an unfinished character
 }
 
@@ -166,7 +290,7 @@ TEST(KeyDecoder, EscWaitDecides) {
              TimedCase{0, {{5, '\x1b'}, {5, '['}, {5, 'B'}}, ext(0x50)},
              TimedCase{0, {{5, '\x1b'}, {6, '['}}, {0x1B, '['}},
          }) {
-        host::KeyDecoder decoder(delay);
+        host::KeyDecoder decoder(delay, InputCharset::utf8);
         Codes got;
         for (const auto [ms, byte] : bytes) decoder.feed(static_cast<std::uint8_t>(byte), ms, got);
         decoder.expire(10'000, got);
@@ -175,7 +299,7 @@ TEST(KeyDecoder, EscWaitDecides) {
 }
 
 TEST(KeyDecoder, DeadlineOnlyWhileAKeyIsHalfReceived) {
-    host::KeyDecoder decoder(40);
+    host::KeyDecoder decoder(40, InputCharset::utf8);
     Codes codes;
     EXPECT_FALSE(decoder.deadline());
     decoder.feed(0x1B, 100, codes);
@@ -189,15 +313,283 @@ TEST(KeyDecoder, DeadlineOnlyWhileAKeyIsHalfReceived) {
     EXPECT_FALSE(decoder.deadline());
 }
 
+// 40 ms on a local terminal, 100 ms over ssh; ESCDELAY, when it is a number, wins.
 TEST(KeyDecoder, EscdelayFromTheEnvironment) {
     struct DelayCase {
-        const char* text;
+        const char *text, *ssh_connection, *ssh_tty;
         int ms;
     };
-    for (const auto [text, ms] :
-         {DelayCase{nullptr, 40}, DelayCase{"", 40}, DelayCase{"100", 100}, DelayCase{"0", 0},
-          DelayCase{"25ms", 40}, DelayCase{"-5", 40}, DelayCase{"99999999999", 40}}) {
-        EXPECT_EQ(host::escape_delay_from(text), ms) << (text ? text : "(unset)");
+    const char* connection = "192.0.2.7 52314 192.0.2.1 22";
+    for (const auto [text, ssh_connection, ssh_tty, ms] : {
+             DelayCase{nullptr, nullptr, nullptr, 40},
+             DelayCase{"", nullptr, nullptr, 40},
+             DelayCase{"100", nullptr, nullptr, 100},
+             DelayCase{"0", nullptr, nullptr, 0},
+             DelayCase{"25ms", nullptr, nullptr, 40},
+             DelayCase{"-5", nullptr, nullptr, 40},
+             DelayCase{"99999999999", nullptr, nullptr, 40},
+             DelayCase{nullptr, connection, nullptr, 100},
+             DelayCase{nullptr, nullptr, "/dev/pts/3", 100},
+             DelayCase{nullptr, connection, "/dev/pts/3", 100},
+             DelayCase{nullptr, "", "", 40},
+             DelayCase{"25", connection, "/dev/pts/3", 25},
+             DelayCase{"0", nullptr, "/dev/pts/3", 0},
+             DelayCase{"x", connection, nullptr, 100},
+         }) {
+        EXPECT_EQ(host::escape_delay_from(text, ssh_connection, ssh_tty), ms)
+            << (text ? text : "(unset)") << " " << (ssh_connection ? ssh_connection : "(unset)")
+            << " " << (ssh_tty ? ssh_tty : "(unset)");
+    }
+}
+
+// The keys a terminfo entry's capabilities stand for, by their long names (infocmp -L).
+const std::map<std::string, Key> terminfo_keys = {
+    {"key_up", host::key_up},       {"key_down", host::key_down},  {"key_left", host::key_left},
+    {"key_right", host::key_right}, {"key_home", host::key_home},  {"key_end", host::key_end},
+    {"key_ppage", host::key_pgup},  {"key_npage", host::key_pgdn}, {"key_ic", host::key_insert},
+    {"key_dc", host::key_delete},   {"key_f1", host::key_f1},      {"key_f2", host::key_f2},
+    {"key_f3", host::key_f3},       {"key_f4", host::key_f4},      {"key_f5", host::key_f5},
+    {"key_f6", host::key_f6},       {"key_f7", host::key_f7},      {"key_f8", host::key_f8},
+    {"key_f9", host::key_f9},       {"key_f10", host::key_f10},    {"key_f11", host::key_f11},
+    {"key_f12", host::key_f12},
+};
+
+Codes codes_of(Key key) {
+    return key.extended ? Codes{0, key.code} : Codes{key.code};
+}
+
+// A terminfo string as infocmp writes it, in bytes: \E, ^X, \NNN and the escaped punctuation.
+std::string terminfo_bytes(const std::string& text) {
+    std::string bytes;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '^' && i + 1 < text.size()) {
+            bytes += static_cast<char>(text[++i] == '?' ? 0x7F : text[i] & 0x1F);
+        } else if (c == '\\' && i + 1 < text.size()) {
+            const char next = text[++i];
+            if (next == 'E' || next == 'e') {
+                bytes += '\x1b';
+            } else if (next >= '0' && next <= '7') {
+                int value = 0;
+                for (int k = 0; k < 3 && i < text.size() && text[i] >= '0' && text[i] <= '7';
+                     ++k, ++i) {
+                    value = value * 8 + (text[i] - '0');
+                }
+                --i;
+                bytes += static_cast<char>(value);
+            } else if (next == 's') {
+                bytes += ' ';
+            } else {
+                bytes += next;  // \\ \^ \, \:
+            }
+        } else {
+            bytes += c;
+        }
+    }
+    return bytes;
+}
+
+// Each entry's key strings as the system's terminfo has them, fed to the decoder.
+TEST(KeyDecoder, ReadsTheKeysOfEveryCommonTerminfoEntry) {
+    if (std::system("infocmp -V >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "infocmp is not installed (Debian's ncurses-bin)";
+    }
+    int entries = 0;
+    for (const char* terminal :
+         {"xterm", "xterm-256color", "screen", "tmux", "linux", "rxvt", "vt100", "vt220", "ansi"}) {
+        const std::string command = std::string("infocmp -1 -L ") + terminal + " 2>/dev/null";
+        const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+        ASSERT_NE(pipe, nullptr);
+        std::string line;
+        int keys = 0;
+        for (int c; (c = std::fgetc(pipe.get())) != EOF;) {
+            if (c != '\n') {
+                line += static_cast<char>(c);
+                continue;
+            }
+            // "\tkey_f10=\\EOx,"
+            const auto start = line.find_first_not_of('\t');
+            const auto equals = line.find('=');
+            if (start != std::string::npos && equals != std::string::npos && line.ends_with(',')) {
+                const auto found = terminfo_keys.find(line.substr(start, equals - start));
+                if (found != terminfo_keys.end()) {
+                    const std::string value = line.substr(equals + 1, line.size() - equals - 2);
+                    EXPECT_EQ(decode(terminfo_bytes(value)), codes_of(found->second))
+                        << terminal << " " << found->first << "=" << value;
+                    ++keys;
+                }
+            }
+            line.clear();
+        }
+        if (keys == 0) {
+            std::printf("[  SKIPPED ] no terminfo entry for %s here\n", terminal);
+        } else {
+            ++entries;
+        }
+    }
+    if (entries == 0) GTEST_SKIP() << "infocmp found none of the entries";
+}
+
+// The forms of those entries, and of the terminals' other modes, for systems without them.
+TEST(KeyDecoder, FormsOfEachTerminal) {
+    struct Form {
+        const char* bytes;
+        Key key;
+    };
+    using namespace host;
+    for (const auto [bytes, key] : std::initializer_list<Form>{
+             // xterm, xterm-256color, screen, tmux: application cursor keys, PF keys
+             {"\x1bOA", key_up},
+             {"\x1bOB", key_down},
+             {"\x1bOD", key_left},
+             {"\x1bOC", key_right},
+             {"\x1bOH", key_home},
+             {"\x1bOF", key_end},
+             {"\x1b[1~", key_home},
+             {"\x1b[4~", key_end},
+             {"\x1b[5~", key_pgup},
+             {"\x1b[6~", key_pgdn},
+             {"\x1b[2~", key_insert},
+             {"\x1b[3~", key_delete},
+             {"\x1bOP", key_f1},
+             {"\x1bOQ", key_f2},
+             {"\x1bOR", key_f3},
+             {"\x1bOS", key_f4},
+             {"\x1b[15~", key_f5},
+             {"\x1b[17~", key_f6},
+             {"\x1b[18~", key_f7},
+             {"\x1b[19~", key_f8},
+             {"\x1b[20~", key_f9},
+             {"\x1b[21~", key_f10},
+             {"\x1b[23~", key_f11},
+             {"\x1b[24~", key_f12},
+             // linux, vt220, rxvt, ansi: normal cursor keys; linux's F1-F5
+             {"\x1b[A", key_up},
+             {"\x1b[B", key_down},
+             {"\x1b[D", key_left},
+             {"\x1b[C", key_right},
+             {"\x1b[[A", key_f1},
+             {"\x1b[[E", key_f5},
+             // rxvt
+             {"\x1b[7~", key_home},
+             {"\x1b[8~", key_end},
+             {"\x1b[11~", key_f1},
+             {"\x1b[14~", key_f4},
+             // vt100
+             {"\x1bOt", key_f5},
+             {"\x1bOx", key_f10},
+             // ansi and the SCO console
+             {"\x1b[H", key_home},
+             {"\x1b[L", key_insert},
+             {"\x1b[I", key_pgup},
+             {"\x1b[G", key_pgdn},
+             {"\x1b[F", key_end},
+             {"\x1b[M", key_f1},
+             {"\x1b[V", key_f10},
+             {"\x1b[X", key_f12},
+         }) {
+        EXPECT_EQ(decode(bytes), codes_of(key)) << testing::PrintToString(std::string(bytes));
+    }
+}
+
+// Every key the decoder may deliver after a 0: the scan codes of the console's key table.
+bool is_scan_code(std::uint8_t code) {
+    using namespace host;
+    for (const Key key :
+         {key_up,     key_down,   key_left, key_right, key_pgup, key_pgdn, key_home, key_end,
+          key_insert, key_delete, key_f1,   key_f2,    key_f3,   key_f4,   key_f5,   key_f6,
+          key_f7,     key_f8,     key_f9,   key_f10,   key_f11,  key_f12,  key_alt_0}) {
+        if (key.code == code) return true;
+    }
+    return false;
+}
+
+// Whole keys only: a 0 is always followed by a scan code of the table.
+testing::AssertionResult whole_keys(const Codes& codes) {
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (codes[i] != 0) continue;
+        if (i + 1 == codes.size() || !is_scan_code(codes[++i])) {
+            return testing::AssertionFailure()
+                   << "not whole keys: " << testing::PrintToString(codes);
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// Whatever the bytes and their timing, the decoder delivers whole keys, and a key sent after
+// the junk is still that key. The seed is fixed, so a failure repeats.
+TEST(KeyDecoder, AnyBytesGiveWholeKeysAndAKeyAfterThemIsRead) {
+    struct Sent {
+        std::string bytes;
+        Codes codes;
+        bool starts_with_esc;
+    };
+    const std::vector<Sent> keys = {
+        {"\x1b[A", {0, 0x48}, true},
+        {"\x1bOP", {0, 0x3B}, true},
+        {"\x1b[21~", {0, 0x44}, true},
+        {"\x1b[3;5~", {0, 0x53}, true},
+        {"\x1b[[E", {0, 0x3F}, true},
+        {"\x1b[G", {0, 0x51}, true},
+        {"\x1bOx", {0, 0x44}, true},
+        {"\x1b"
+         "0",
+         {0, 0x81},
+         true},
+        {"\x1b[1;2P", {0, 0x3B}, true},
+        {"a", {'a'}, false},
+        {"\r", {0x0D}, false},
+        {"\xc3\xa9", {0x82}, false},
+        {"\x7f", {0x08}, false},
+    };
+    // Junk drawn mostly from the bytes that steer the decoder.
+    const std::string steering =
+        "\x1b\x1b\x1b[[[OOO0123456789;;;~$^@?<:ABCDHFPGIMVtxl \r\x7f"
+        "\x80\xbf\xc2\xc3\xe0\xe2\xed\xf0\xf4\xff";
+    std::mt19937 random(20240607);
+    for (int run = 0; run < 20000; ++run) {
+        const int delay = static_cast<int>(random() % 3) * 40;  // 0, 40 or 80 ms
+        host::KeyDecoder decoder(delay, InputCharset::utf8);
+        std::int64_t ms = 0;
+        Codes codes;
+        const auto feed = [&](std::uint8_t byte) {
+            Codes got;
+            decoder.feed(byte, ms, got);
+            ASSERT_TRUE(whole_keys(got)) << "run " << run;
+            codes.insert(codes.end(), got.begin(), got.end());
+        };
+        std::string junk;
+        const int length = static_cast<int>(random() % 24);
+        for (int i = 0; i < length; ++i) {
+            const auto byte = random() % 4 == 0 ? static_cast<char>(random() % 256)
+                                                : steering[random() % steering.size()];
+            junk += byte;
+            if (random() % 8 == 0) ms += static_cast<std::int64_t>(random() % 120);
+            feed(static_cast<std::uint8_t>(byte));
+            if (HasFatalFailure()) return;
+        }
+        const Sent& key = keys[random() % keys.size()];
+        // A sequence breaks off whatever came before it; a plain key needs the wait over.
+        const bool pause = !key.starts_with_esc || random() % 2 == 0;
+        if (pause) {
+            ms += delay + 1;
+            Codes got;
+            decoder.expire(ms, got);
+            ASSERT_TRUE(whole_keys(got));
+            codes.insert(codes.end(), got.begin(), got.end());
+        }
+        const std::size_t before = codes.size();
+        for (const char byte : key.bytes) {
+            feed(static_cast<std::uint8_t>(byte));
+            if (HasFatalFailure()) return;
+        }
+        Codes after(codes.begin() + static_cast<std::ptrdiff_t>(before), codes.end());
+        // The key's own Esc may set free an Esc that came alone just before it.
+        if (!after.empty() && after.front() == 0x1B && after != key.codes)
+            after.erase(after.begin());
+        ASSERT_EQ(after, key.codes) << "run " << run << ", after " << testing::PrintToString(junk)
+                                    << ": " << testing::PrintToString(key.bytes);
+        ASSERT_FALSE(decoder.deadline()) << "run " << run;
     }
 }
 

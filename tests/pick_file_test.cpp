@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 
 #include "screen/kit.h"
 #include "support/directories.h"
@@ -310,6 +312,51 @@ TEST(PickFileList, AtMostFiveHundredSubdirectoriesTakenFirst) {
     }
     fake.listings["/fake"] = listed;
     EXPECT_EQ(test::picker_bar(pick({key_end, key_esc}).run.last_screen()), "d498/");
+}
+
+// The system may list a folder in any order; the same 500 are taken every time, the least
+// names of the subdirectories and then of the files.
+TEST(PickFileList, TheSameFiveHundredInWhateverOrderTheyAreFound) {
+    test::FakeDirectories fake;
+    fake.pretended_working = "/fake";
+    struct Folder {
+        int subdirectories, files;
+        const char* last;  // the bar after End
+    };
+    for (const auto& [subdirectories, files, last] : {
+             Folder{20, 1000, "f478.SAV"},  // ../ and 20 subdirectories leave room for 479 files
+             Folder{600, 10, "d498/"},      // no room for any file
+         }) {
+        test::Listed ascending = {{"..", host::EntryKind::directory}};
+        for (int i = 0; i < subdirectories; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "d%03d", i);
+            ascending.emplace_back(name, host::EntryKind::directory);
+        }
+        for (int i = 0; i < files; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "f%03d.SAV", i);
+            ascending.emplace_back(name, host::EntryKind::file);
+        }
+        test::Listed descending(ascending.rbegin(), ascending.rend());
+        test::Listed shuffled = ascending;
+        std::shuffle(shuffled.begin(), shuffled.end(),
+                     std::mt19937(static_cast<std::mt19937::result_type>(subdirectories)));
+        for (const test::Listed* order : {&ascending, &descending, &shuffled}) {
+            SCOPED_TRACE(order == &ascending    ? "ascending"
+                         : order == &descending ? "descending"
+                                                : "shuffled");
+            fake.listings["/fake"] = *order;
+            auto first = test::picker_names(pick({key_esc}).run.last_screen());
+            first.resize(3);
+            EXPECT_EQ(first, (std::vector<std::string>{"../", "d000/", "d001/"}));
+            EXPECT_EQ(test::picker_bar(pick({key_end, key_esc}).run.last_screen()), last);
+            if (files > 0 && subdirectories < 499) {
+                EXPECT_EQ(test::picker_bar(pick({plain_key('f'), key_esc}).run.last_screen()),
+                          "f000.SAV");
+            }
+        }
+    }
 }
 
 TEST(PickFileList, FiveHundredOfARealDirectory) {

@@ -13,6 +13,7 @@
 #include "screen/pick_file.h"
 #include "support/directories.h"
 #include "support/picker_screen.h"
+#include "support/record_oracle.h"
 #include "support/scripted_run.h"
 
 namespace {
@@ -112,7 +113,7 @@ TEST(ProgramRun, EscAfterWalkingInLeavesTheStartingDirectoryCurrent) {
 TEST(ProgramRun, AfterTheRosterThePickerStartsAfresh) {
     test::TempDir temp{test::TempDir::moves_in};
     temp.make_directory("GAMES");
-    temp.make_file("GAMES/party.sav", std::string(2181, 'x'));
+    temp.make_file("GAMES/party.sav", std::string(test::record::least_size, 'x'));
     temp.make_file("TOP.SAV");
     const auto run = test::run_scripted(
         {plain_key('G'), key_enter, key_right, key_enter, key_esc, key_esc, plain_key('x')},

@@ -142,7 +142,7 @@ TEST_F(Roster, TheBarStopsAtBothEndsAndLeavesLinesInBlackOnGrey) {
 
 TEST_F(Roster, KeysThatLookLikeItsOwnAreIgnored) {
     for (Key key : {plain_key('H'), plain_key('P'), Key{27, true}, Key{13, true}, plain_key('h'),
-                    host::key_f10, host::key_tab}) {
+                    host::key_f10, host::key_tab, host::key_ctrl_s, host::key_alt_0}) {
         const auto ran = run({key_down, key, key_esc});
         const auto frames = ran.key_frames();
         ASSERT_EQ(frames.size(), 3u) << int{key.code} << " " << key.extended;
@@ -208,42 +208,47 @@ TEST_F(Roster, EnterTakesTheNameFromTheLineAndEscLeavesTheFileAlone) {
     }
 }
 
-// F10 saves the member the bar is on, then shows the saved name on its line at once, in the
-// bar's colours; a shorter name leaves nothing of the old one, and the file lists it again.
-TEST_F(Roster, F10SavesAndTheLineShowsTheSavedName) {
-    std::vector<Key> keys = {key_down, key_enter, key_down, key_enter};
-    keys.insert(keys.end(), 20, host::key_backspace);  // "Bartholomew of Far Seen" down to "Bar"
-    keys.insert(keys.end(), {plain_key('d'), key_enter, host::key_f10, key_esc});
-    const auto ran = run(keys);
-    ASSERT_FALSE(ran.ran_out_of_keys);
-    const auto frames = ran.key_frames();
-    const auto& after = frames[frames.size() - 1].screen;
-    EXPECT_EQ(test::row_text(after, 10, 6, 25), " Bard                    ");
-    EXPECT_EQ(test::row_attribute(after, 10, 6, 25), 0x5E);
-    EXPECT_EQ(bar_row(after), 10);
+// F10, Ctrl+S and Alt+0 save the member the bar is on, then show the saved name on its line
+// at once, in the bar's colours; a shorter name leaves nothing of the old one, and the file
+// lists it again.
+TEST_F(Roster, EachSaveKeySavesAndTheLineShowsTheSavedName) {
+    for (const Key save_key : {host::key_f10, host::key_ctrl_s, host::key_alt_0}) {
+        SCOPED_TRACE(testing::Message() << "save key " << int{save_key.code});
+        test::write_file(save, contents);
+        std::vector<Key> keys = {key_down, key_enter, key_down, key_enter};
+        keys.insert(keys.end(), 20, host::key_backspace);  // "Bartholomew of Far Seen" to "Bar"
+        keys.insert(keys.end(), {plain_key('d'), key_enter, save_key, key_esc});
+        const auto ran = run(keys);
+        ASSERT_FALSE(ran.ran_out_of_keys);
+        const auto frames = ran.key_frames();
+        const auto& after = frames[frames.size() - 1].screen;
+        EXPECT_EQ(test::row_text(after, 10, 6, 25), " Bard                    ");
+        EXPECT_EQ(test::row_attribute(after, 10, 6, 25), 0x5E);
+        EXPECT_EQ(bar_row(after), 10);
 
-    // The notice stood on the sheet's bottom border during the wait.
-    bool notice = false;
-    for (const auto& frame : ran.backend.frames()) {
-        if (!frame.waiting_for_key &&
-            test::row_text(frame.screen, 23, 24, 35) == "   Saving stats ... please wait    " &&
-            test::row_attribute(frame.screen, 23, 24, 35) == 0x9F) {
-            notice = true;
+        // The notice stood on the sheet's bottom border during the wait.
+        bool notice = false;
+        for (const auto& frame : ran.backend.frames()) {
+            if (!frame.waiting_for_key &&
+                test::row_text(frame.screen, 23, 24, 35) == "   Saving stats ... please wait    " &&
+                test::row_attribute(frame.screen, 23, 24, 35) == 0x9F) {
+                notice = true;
+            }
         }
+        EXPECT_TRUE(notice);
+
+        // The patterned file holds no NUL, so the nickname goes back as it was; the second
+        // attribute block takes the first block's values; nothing else of the file changes.
+        test::Bytes expected = contents;
+        test::put_field(expected, name_at(1), "Bard", 23);
+        std::copy_n(expected.begin() + test::record::at(1, test::record::attributes), 7,
+                    expected.begin() + test::record::at(1, test::record::attributes_copy));
+        EXPECT_EQ(test::read_file(save), expected);
+
+        character::PartyNames names{};
+        ASSERT_TRUE(character::read_party_names(names));
+        EXPECT_STREQ(names[1].data(), "Bard");
     }
-    EXPECT_TRUE(notice);
-
-    // The patterned file holds no NUL, so the nickname goes back as it was; the second
-    // attribute block takes the first block's values; nothing else of the file changes.
-    test::Bytes expected = contents;
-    test::put_field(expected, name_at(1), "Bard", 23);
-    std::copy_n(expected.begin() + test::record::at(1, test::record::attributes), 7,
-                expected.begin() + test::record::at(1, test::record::attributes_copy));
-    EXPECT_EQ(test::read_file(save), expected);
-
-    character::PartyNames names{};
-    ASSERT_TRUE(character::read_party_names(names));
-    EXPECT_STREQ(names[1].data(), "Bard");
 }
 
 // Several members edited while the roster stays open: each Enter takes the line now under the

@@ -62,8 +62,14 @@ void set_new_member() {
 
 class SaveSafety : public ::testing::Test {
   protected:
-    void SetUp() override { setenv("XDG_STATE_HOME", state.path.c_str(), 1); }
+    void SetUp() override {
+        const char* outer = getenv("XDG_STATE_HOME");
+        outer_state = outer != nullptr ? outer : "";
+        setenv("XDG_STATE_HOME", state.path.c_str(), 1);
+    }
     void TearDown() override {
+        // The suite's own temporary state folder again, not this test's, which goes with it.
+        setenv("XDG_STATE_HOME", outer_state.c_str(), 1);
         character::inject_save_fault(0, SaveFault::io_error);
         test::lift_seams();
     }
@@ -80,6 +86,7 @@ class SaveSafety : public ::testing::Test {
             character::backups_enabled = backups;
             character::save_path = path.string();
             character::party_slot = 1;
+            character::inject_save_faults({});  // a fault left from before must not reach the load
             ASSERT_TRUE(character::load_character());
             set_new_member();
             between();
@@ -90,6 +97,7 @@ class SaveSafety : public ::testing::Test {
 
     test::TempDir dir, state;
     fs::path save = dir.path / "PARTY.SAV";
+    std::string outer_state;
 };
 
 // A failure at every call of a save in turn, of every kind: the user is never told it saved
@@ -117,7 +125,7 @@ TEST_F(SaveSafety, AFaultAtAnyCallLeavesTheMemberWholeAndIsNeverASave) {
             bool struck = false;
             const Saved saved =
                 load_then_store(save, [&] { character::inject_save_fault(nth, fault); });
-            struck = character::save_fault_struck();
+            struck = character::save_faults_struck() > 0;
             injected += struck ? 1 : 0;
             const Bytes after = test::read_file(save);
             ASSERT_EQ(after.size(), old_file.size()) << trace;
@@ -155,6 +163,96 @@ TEST_F(SaveSafety, AFaultAtAnyCallLeavesTheMemberWholeAndIsNeverASave) {
               << " calls of a save\n";
     RecordProperty("faults_injected", injected);
     EXPECT_GE(injected, 3 * calls);
+}
+
+// Two faults, the second among the calls that mend the first: the member is all old unless
+// the user is told that the file may be damaged, and it is never told it saved what it did not.
+TEST_F(SaveSafety, AFaultWhileMendingAFaultIsToldAsDamageOrMended) {
+    const Bytes old_file = test::patterned_save();
+    test::write_file(save, old_file);
+    load_then_store(save, [] { character::inject_save_fault(0, SaveFault::io_error); });
+    const int calls = character::save_calls_made();
+    const Bytes new_member = member_fields(test::read_file(save), 1);
+    const Bytes old_member = member_fields(old_file, 1);
+
+    int injected = 0, damaged = 0;
+    for (SaveFault first : {SaveFault::io_error, SaveFault::short_transfer}) {
+        for (SaveFault second : {SaveFault::io_error, SaveFault::short_transfer}) {
+            for (int nth = 1; nth <= calls; ++nth) {
+                for (int later = nth + 1; later <= nth + 6; ++later) {
+                    const std::string trace = "faults at " + std::to_string(nth) + " and " +
+                                              std::to_string(later) + " of kinds " +
+                                              std::to_string(static_cast<int>(first)) + "," +
+                                              std::to_string(static_cast<int>(second));
+                    test::write_file(save, old_file);
+                    const Saved saved = load_then_store(save, [&] {
+                        character::inject_save_faults({{nth, first}, {later, second}});
+                    });
+                    injected += character::save_faults_struck();
+                    const Bytes after = test::read_file(save);
+                    ASSERT_EQ(after.size(), old_file.size()) << trace;
+                    for (std::size_t i = 0; i < after.size(); ++i) {
+                        if (layout::written_by_save(1, i)) continue;
+                        ASSERT_EQ(after[i], old_file[i]) << trace << " byte " << i;
+                    }
+                    const Bytes member = member_fields(after, 1);
+                    if (saved.stored) {
+                        EXPECT_EQ(member, new_member) << trace;
+                        continue;
+                    }
+                    ASSERT_EQ(saved.run.key_frames().size(), 1u) << trace;
+                    const std::string text = message_text(saved.run.key_frames()[0].screen);
+                    EXPECT_NE(text.find("Not saved to PARTY.SAV"), std::string::npos) << trace;
+                    const bool told_damage = text.find("may be damaged") != std::string::npos;
+                    damaged += told_damage ? 1 : 0;
+                    if (!told_damage) {
+                        EXPECT_EQ(member, old_member) << trace << "\n" << text;
+                    }
+                }
+            }
+        }
+    }
+    std::cout << "[ faults   ] " << injected << " faults injected in pairs, " << damaged
+              << " saves told the file may be damaged\n";
+    RecordProperty("faults_injected_in_pairs", injected);
+    EXPECT_GT(damaged, 0) << "some pair must defeat the mending";
+}
+
+// The write is torn and neither the old bytes nor a read of them goes: the user is told the
+// file may be damaged, and where its backup is.
+TEST_F(SaveSafety, AFileThatMayBeDamagedNamesItsBackup) {
+    test::write_file(save, test::patterned_save());
+    // Calls: open, read, the write (short), the old bytes' write, the read that checks them.
+    const Saved saved = load_then_store(
+        save,
+        [] {
+            character::inject_save_faults({{3, SaveFault::short_transfer},
+                                           {4, SaveFault::io_error},
+                                           {5, SaveFault::io_error}});
+        },
+        true);
+    EXPECT_FALSE(saved.stored);
+    EXPECT_EQ(character::save_faults_struck(), 3);
+    const std::string backup = character::backup_made_of(save.string());
+    ASSERT_FALSE(backup.empty());
+    ASSERT_EQ(saved.run.key_frames().size(), 1u);
+    const auto frames = saved.run.key_frames();
+    const host::TextScreen& shown = frames[0].screen;
+    const std::string text = message_text(shown);
+    EXPECT_NE(text.find("Not saved to PARTY.SAV"), std::string::npos) << text;
+    EXPECT_NE(text.find("Writing the file failed."), std::string::npos) << text;
+    EXPECT_NE(text.find("The file may be damaged."), std::string::npos) << text;
+    EXPECT_NE(text.find("Its backup is"), std::string::npos) << text;
+    // The backup's path follows, cut into lines of the window's width.
+    std::string shown_path;
+    for (int row = 13; row < 13 + 6; ++row) {
+        std::string line = test::row_text(shown, row, 5, 30);
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        shown_path += line;
+    }
+    EXPECT_NE(shown_path.find(backup.substr(backup.size() > 180 ? backup.size() - 177 : 0)),
+              std::string::npos)
+        << text;
 }
 
 // A 1 MiB ext2 image, loop-mounted and filled up; the save file's member 3 lies in a hole, so
@@ -231,6 +329,8 @@ TEST_F(SaveSafety, AFullFileSystemLeavesTheMemberAsItWas) {
     EXPECT_NE(message_text(ran.key_frames()[0].screen).find("Not saved to PARTY.SAV"),
               std::string::npos)
         << message_text(ran.key_frames()[0].screen);
+    EXPECT_EQ(message_text(ran.key_frames()[0].screen).find("may be damaged"), std::string::npos)
+        << "nothing went, so nothing can be damaged";
     EXPECT_EQ(test::read_file(holed), before);
 }
 
@@ -377,6 +477,24 @@ TEST_F(SaveSafety, ALinkOutOfTheFolderIsRefusedAndOneInsideWorks) {
     EXPECT_TRUE(inside_stored);
     EXPECT_EQ(test::read_file(folder / "sub" / "REAL.SAV").at(layout::at(0, layout::age)), 42);
     EXPECT_TRUE(fs::is_symlink(folder / "INSIDE.SAV"));
+
+    // A file checked at the pick and swapped for a link out of the folder before the save.
+    test::write_file(folder / "SWAPPED.SAV", test::patterned_save());
+    bool swapped_checked = false, swapped_stored = true;
+    const auto swapped = test::run_scripted({host::plain_key('x')}, [&] {
+        character::backups_enabled = false;
+        character::save_path = (folder / "SWAPPED.SAV").string();
+        swapped_checked = character::check_save_file();
+        fs::remove(folder / "SWAPPED.SAV");
+        fs::create_symlink("../notes.txt", folder / "SWAPPED.SAV");
+        swapped_stored = character::store_character();
+    });
+    EXPECT_TRUE(swapped_checked);
+    EXPECT_FALSE(swapped_stored);
+    ASSERT_EQ(swapped.key_frames().size(), 1u);
+    EXPECT_NE(message_text(swapped.key_frames()[0].screen).find("It links outside this folder."),
+              std::string::npos);
+    EXPECT_EQ(test::read_file(dir.path / "notes.txt"), notes);
 }
 
 std::vector<std::string> backups_in(const fs::path& folder) {

@@ -188,12 +188,17 @@ TEST_F(Sheet, OpensWithTheBarOnNicknameAndEveryValueInPlace) {
     EXPECT_FALSE(run.key_frames()[0].screen.cursor.visible);
 }
 
-TEST_F(Sheet, EscAndF10EndWithTheWindowOpenAndTheKeyKept) {
+// Esc quits; F10, Ctrl+S and Alt+0 save (the roster decides that from the key kept).
+TEST_F(Sheet, EscAndTheSaveKeysEndWithTheWindowOpenAndTheKeyKept) {
     struct Case {
         Key key;
         std::uint8_t code, extended;
+        bool saves;
     };
-    for (auto [key, code, extended] : {Case{host::key_esc, 27, 0}, Case{host::key_f10, 68, 1}}) {
+    for (auto [key, code, extended, saves] :
+         {Case{host::key_esc, 27, 0, false}, Case{host::key_f10, 68, 1, true},
+          Case{host::key_ctrl_s, 0x13, 0, true}, Case{host::key_alt_0, 0x81, 1, true}}) {
+        EXPECT_EQ(character::is_save_key(key), saves) << int{code};
         write_save(golden_slot, golden_fields, "Wren");
         auto [run, opened] = run_sheet({host::key_down, key});
         ASSERT_FALSE(run.ran_out_of_keys) << int{code};
@@ -540,7 +545,7 @@ TEST_F(Sheet, NoWindowWhenTheFileCannotBeUsed) {
         bool exists;
         std::size_t size;
     };
-    for (auto [exists, size] : {Case{false, 0}, Case{true, 2180}}) {
+    for (auto [exists, size] : {Case{false, 0}, Case{true, test::record::least_size - 1}}) {
         if (exists) write_save(golden_slot, golden_fields, "Wren", size);
         bool opened = true;
         auto run = test::run_scripted({plain_key(' ')}, [&] {

@@ -17,9 +17,10 @@ TEST_P(Soak, EverySaveWritesWhatTheSheetShowedAndNothingElse) {
     // Enough saves and runs that the soak went where it should: the sheet and out again.
     EXPECT_GT(report.saves, 100);
     EXPECT_GT(report.runs, 10);
-    std::printf("soak seed %llu: %ld keys, %ld saves checked, %ld runs\n",
+    EXPECT_GE(report.members_saved, 12);
+    std::printf("soak seed %llu: %ld keys, %ld saves checked, %d members saved, %ld runs\n",
                 static_cast<unsigned long long>(GetParam()), report.keys, report.saves,
-                report.runs);
+                report.members_saved, report.runs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Soak, testing::Values(1u, 2u, 3u, 4u));

@@ -20,30 +20,41 @@ using host::ColourMode;
 
 TEST(TerminalOptions, FromTheEnvironmentAndLocale) {
     struct Case {
-        const char *colors, *no_color, *colorterm, *term, *escdelay, *codeset;
+        const char *colors, *no_color, *colorterm, *term, *escdelay, *ssh_connection, *ssh_tty,
+            *codeset;
         ColourMode mode;
         bool utf8;
         int delay;
-        bool latin1;
+        bool locale_input;
     };
+    const char* ssh = "192.0.2.7 52314 192.0.2.1 22";
     for (const auto& c : {
-             Case{nullptr, nullptr, "truecolor", "xterm", nullptr, "UTF-8", ColourMode::truecolor,
-                  true, 40, false},
-             Case{nullptr, nullptr, nullptr, "xterm-256color", "100", "utf8",
+             Case{nullptr, nullptr, "truecolor", "xterm", nullptr, nullptr, nullptr, "UTF-8",
+                  ColourMode::truecolor, true, 40, false},
+             Case{nullptr, nullptr, nullptr, "xterm-256color", "100", nullptr, nullptr, "utf8",
                   ColourMode::palette256, true, 100, false},
-             Case{nullptr, nullptr, nullptr, "linux", nullptr, "ANSI_X3.4-1968", ColourMode::ansi16,
-                  true, 40, false},  // the C locale still gets UTF-8
-             Case{nullptr, "1", nullptr, "xterm", nullptr, "ISO-8859-1", ColourMode::monochrome,
-                  false, 40, true},
-             Case{"16", nullptr, "truecolor", "xterm", "x", "KOI8-R", ColourMode::ansi16, false, 40,
-                  false},
+             Case{nullptr, nullptr, nullptr, "linux", nullptr, nullptr, nullptr, "ANSI_X3.4-1968",
+                  ColourMode::ansi16, true, 40, false},  // the C locale still gets UTF-8
+             Case{nullptr, "1", nullptr, "xterm", nullptr, nullptr, nullptr, "ISO-8859-1",
+                  ColourMode::monochrome, false, 40, true},
+             Case{nullptr, nullptr, nullptr, "xterm", nullptr, nullptr, nullptr, "ISO-8859-15",
+                  ColourMode::ansi16, false, 40, true},
+             Case{"16", nullptr, "truecolor", "xterm", "x", nullptr, nullptr, "KOI8-R",
+                  ColourMode::ansi16, false, 40, true},
+             Case{nullptr, nullptr, nullptr, "xterm", nullptr, ssh, nullptr, "UTF-8",
+                  ColourMode::ansi16, true, 100, false},
+             Case{nullptr, nullptr, nullptr, "xterm", nullptr, nullptr, "/dev/pts/1", "UTF-8",
+                  ColourMode::ansi16, true, 100, false},
+             Case{nullptr, nullptr, nullptr, "xterm", "10", ssh, "/dev/pts/1", "UTF-8",
+                  ColourMode::ansi16, true, 10, false},
          }) {
-        const auto options = host::terminal_options(c.colors, c.no_color, c.colorterm, c.term,
-                                                    c.escdelay, c.codeset);
+        const auto options =
+            host::terminal_options(c.colors, c.no_color, c.colorterm, c.term, c.escdelay,
+                                   c.ssh_connection, c.ssh_tty, c.codeset);
         EXPECT_EQ(options.render.colours, c.mode) << c.codeset;
         EXPECT_EQ(options.render.utf8, c.utf8) << c.codeset;
         EXPECT_EQ(options.escape_delay_ms, c.delay) << c.codeset;
-        EXPECT_EQ(options.latin1_input, c.latin1) << c.codeset;
+        EXPECT_EQ(options.locale_input, c.locale_input) << c.codeset;
     }
 }
 

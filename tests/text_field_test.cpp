@@ -88,7 +88,7 @@ TEST(TextField, IgnoresExtendedKeysAndOtherControlCodes) {
     for (const Key key :
          {host::key_esc, host::key_tab, plain_key(0x01), plain_key(0x1A), plain_key(0x0A),
           host::key_up, host::key_left, host::key_right, host::key_delete, host::key_f10,
-          Key{13, true}, Key{8, true}, Key{'a', true}}) {
+          Key{13, true}, Key{8, true}, Key{'a', true}, host::key_ctrl_s, host::key_alt_0}) {
         auto [run, result] = run_field("Wren", 9, {key, host::key_enter});
         ASSERT_FALSE(run.ran_out_of_keys) << int{key.code};
         const auto frames = run.key_frames();

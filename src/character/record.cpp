@@ -20,6 +20,17 @@ CharacterFields character_fields{};
 std::array<char, 10> nickname{};
 std::array<char, 24> real_name{};
 
+void reset_character_state() {
+    save_path.clear();
+    party_slot = 0;
+    character_fields = {};
+    nickname = {};
+    real_name = {};
+    forget_loaded_member();
+    forget_backups();
+    backups_enabled = true;
+}
+
 namespace {
 
 constexpr std::size_t attribute_count = 7;
@@ -158,7 +169,7 @@ bool put_back(const MemberSpan& old, FileIdentity identity) {
     file.skip(member_record(party_slot));
     file.read(now);
     if (file.failure() != SaveFailure::none || file.identity() != identity) return false;
-    const bool mended = file.overwrite(old) && file.sync();
+    const bool mended = file.overwrite(old) == record_edited_bytes && file.sync();
     return file.close() == SaveFailure::none && mended;
 }
 
@@ -182,7 +193,9 @@ Stored write_member() {
         return {Outcome::no_backup, SaveFailure::none, reason};
     }
     const MemberSpan wanted = with_member(old);
-    if (file.overwrite(wanted) && file.sync()) {
+    constexpr long whole = record_edited_bytes;
+    const long went = file.overwrite(wanted);
+    if (went == whole && file.sync()) {
         const FileIdentity identity = file.identity();
         if (file.close() == SaveFailure::none) {
             loaded = {true, save_path, party_slot, identity, wanted};
@@ -192,12 +205,17 @@ Stored write_member() {
         return {put_back(old, identity) ? Outcome::not_saved : Outcome::damaged,
                 SaveFailure::write_failed};
     }
-    const bool mended = file.overwrite(old) && file.sync();
-    file.close();  // the outcome is settled by whether the old bytes went back
+    // A write that failed before a byte went has changed nothing; else the old bytes go back,
+    // and what the file then holds decides whether it may be damaged.
+    bool mended = went == 0 || (file.overwrite(old) == whole && file.sync());
+    MemberSpan now{};
+    mended = mended || (file.read_again(now) && now == old);
+    file.close();  // the outcome is settled by whether the old bytes are back
     return {mended ? Outcome::not_saved : Outcome::damaged, SaveFailure::write_failed};
 }
 
-bool report(const Stored& stored) {
+// True when the member was saved; otherwise the user is told why not.
+bool saved(const Stored& stored) {
     constexpr std::string_view heading = "Not saved to";
     switch (stored.outcome) {
         case Outcome::saved:
@@ -279,7 +297,7 @@ bool store_character() {
     screen::print_at(23, 24, 0x9F, "   Saving stats ... please wait    ");
     const Stored stored = write_member();
     screen::wait_ms(1500);
-    return report(stored);
+    return saved(stored);
 }
 
 }  // namespace character

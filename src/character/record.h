@@ -64,6 +64,9 @@ extern CharacterFields character_fields;
 extern std::array<char, 10> nickname;   // at most 9 characters and a NUL
 extern std::array<char, 24> real_name;  // at most 23 characters and a NUL
 
+// The file, the member and the backups as at the start of a run.
+void reset_character_state();
+
 using PartyNames = std::array<std::array<char, 24>, party_size>;
 
 // Each pass reports a failure to the user itself (a message window) and returns false; then

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace character {
 namespace {
@@ -36,16 +38,18 @@ int opens_allowed = -1;
 int refused_error = 0;
 
 int calls_made = 0;
-int fault_at = 0;
-SaveFault fault_kind = SaveFault::io_error;
-bool fault_struck = false;
+std::vector<std::pair<int, SaveFault>> faults;
+int faults_struck = 0;
 
-// Counts a call; the fault it is to suffer, if this is the one.
+// Counts a call; the fault it is to suffer, if it is one of those chosen.
 bool faulted_call(SaveFault& fault) {
     ++calls_made;
-    if (calls_made != fault_at) return false;
-    fault = fault_kind;
-    return true;
+    for (const auto& [nth, kind] : faults) {
+        if (nth != calls_made) continue;
+        fault = kind;
+        return true;
+    }
+    return false;
 }
 
 bool fail_with(SaveFault fault) {
@@ -62,7 +66,7 @@ bool fail_with(SaveFault fault) {
         case SaveFault::short_transfer:
             return false;
     }
-    fault_struck = true;
+    ++faults_struck;
     return true;
 }
 
@@ -77,7 +81,7 @@ ssize_t read_call(int fd, std::uint8_t* bytes, std::size_t count) {
     if (faulted_call(fault)) {
         if (fail_with(fault)) return -1;
         if (count > 1) {
-            fault_struck = true;
+            ++faults_struck;
             count /= 2;
         }
     }
@@ -89,7 +93,7 @@ ssize_t write_call(int fd, const std::uint8_t* bytes, std::size_t count) {
     if (faulted_call(fault)) {
         if (fail_with(fault)) return -1;
         if (count > 1) {
-            fault_struck = true;
+            ++faults_struck;
             count /= 2;
         }
     }
@@ -163,19 +167,22 @@ void limit_save_file_opens(int count, int error) {
     refused_error = error;
 }
 
-void inject_save_fault(int nth, SaveFault fault) {
+void inject_save_faults(std::vector<std::pair<int, SaveFault>> chosen) {
     calls_made = 0;
-    fault_at = nth;
-    fault_kind = fault;
-    fault_struck = false;
+    faults = std::move(chosen);
+    faults_struck = 0;
+}
+
+void inject_save_fault(int nth, SaveFault fault) {
+    inject_save_faults({{nth, fault}});
 }
 
 int save_calls_made() {
     return calls_made;
 }
 
-bool save_fault_struck() {
-    return fault_struck;
+int save_faults_struck() {
+    return faults_struck;
 }
 
 const char* describe(SaveFailure failure) {
@@ -259,9 +266,9 @@ void SaveFile::read(std::span<std::uint8_t> bytes) {
     }
 }
 
-bool SaveFile::overwrite(std::span<const std::uint8_t> bytes) {
-    if (fd_ < 0 || failure_ != SaveFailure::none) return false;
-    if (::lseek(fd_, read_start_, SEEK_SET) < 0) return false;
+long SaveFile::overwrite(std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0 || failure_ != SaveFailure::none) return 0;
+    if (::lseek(fd_, read_start_, SEEK_SET) < 0) return 0;
     position_ = read_start_;
     for (;;) {
         const ssize_t put = write_call(fd_, bytes.data(), bytes.size());
@@ -271,8 +278,19 @@ bool SaveFile::overwrite(std::span<const std::uint8_t> bytes) {
             unsynced_ = written_ = true;
             position_ += put;
         }
-        return put == static_cast<ssize_t>(bytes.size());
+        return put < 0 ? 0 : put;
     }
+}
+
+bool SaveFile::read_again(std::span<std::uint8_t> bytes) {
+    if (fd_ < 0 || ::lseek(fd_, read_start_, SEEK_SET) < 0) return false;
+    position_ = read_start_;
+    const SaveFailure kept = failure_;
+    failure_ = SaveFailure::none;
+    read(bytes);
+    const bool whole = failure_ == SaveFailure::none;
+    failure_ = kept;
+    return whole;
 }
 
 bool SaveFile::sync() {

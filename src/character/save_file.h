@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace character {
 
@@ -41,9 +43,11 @@ class SaveFile {
 
     void skip(long count);
     void read(std::span<std::uint8_t> bytes);
-    // Writes `bytes` with one call where the last read began; whether every byte went. The
-    // caller mends a failure here, so it is not kept as the pass's failure.
-    bool overwrite(std::span<const std::uint8_t> bytes);
+    // Writes `bytes` with one call where the last read began; how many went. The caller
+    // mends a failure here, so it is not kept as the pass's failure.
+    long overwrite(std::span<const std::uint8_t> bytes);
+    // Reads the bytes where the last read began once more; whether all of them came.
+    bool read_again(std::span<std::uint8_t> bytes);
     // Whether what was written has reached the disk.
     bool sync();
     // Flushes to disk what was written since the last sync, then closes; returns the first
@@ -71,8 +75,10 @@ void limit_save_file_opens(int count, int error);
 // syncs and closes alone). An `nth` of 0 injects nothing and only restarts the count.
 enum class SaveFault { no_space, io_error, interrupted, short_transfer };
 void inject_save_fault(int nth, SaveFault fault);
-// How many of those calls were made since inject_save_fault, and whether the fault struck.
+// Several calls, each with its own fault.
+void inject_save_faults(std::vector<std::pair<int, SaveFault>> faults);
+// How many of those calls were made since the faults were chosen, and how many faults struck.
 int save_calls_made();
-bool save_fault_struck();
+int save_faults_struck();
 
 }  // namespace character

@@ -1,5 +1,6 @@
 #include "character/sheet.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -137,7 +138,9 @@ struct SheetKey {
     bool (*act)();
 };
 
-constexpr std::array<SheetKey, 10> sheet_keys = {{
+constexpr std::array<host::Key, 3> save_keys = {host::key_f10, host::key_ctrl_s, host::key_alt_0};
+
+constexpr std::array<SheetKey, 12> sheet_keys = {{
     {host::key_up, all_rows, move_up},
     {host::key_down, all_rows, move_down},
     {host::key_left, value_rows, lower_by_one},
@@ -148,6 +151,8 @@ constexpr std::array<SheetKey, 10> sheet_keys = {{
     {host::key_enter, name_rows, edit_name},
     {host::key_esc, all_rows, end_sheet},
     {host::key_f10, all_rows, end_sheet},
+    {host::key_ctrl_s, all_rows, end_sheet},
+    {host::key_alt_0, all_rows, end_sheet},
 }};
 
 void draw_values() {
@@ -163,6 +168,10 @@ void draw_values() {
 }
 
 }  // namespace
+
+bool is_save_key(host::Key key) {
+    return std::ranges::find(save_keys, key) != save_keys.end();
+}
 
 bool edit_character() {
     if (!load_character()) return false;

@@ -4,9 +4,15 @@
 
 #include <cstdint>
 
+#include "host/keys.h"
+
 namespace character {
 
-// Loads the member and runs the sheet until Esc or F10, leaving its window open. Returns
+// The keys that end the sheet and save the member: F10, and Ctrl+S and Alt+0 for terminals
+// that take F10 for their own menu.
+bool is_save_key(host::Key key);
+
+// Loads the member and runs the sheet until Esc or a save key, leaving its window open. Returns
 // false, with no window opened, when the member could not be loaded or the window could not
 // be opened (the user has been told).
 bool edit_character();

@@ -70,7 +70,7 @@ void take_name_from_line() {
 void edit_highlighted_member() {
     take_name_from_line();
     if (!character::edit_character()) return;  // it opened no window and has told the user
-    const bool save = screen::current_key() == host::key_f10;
+    const bool save = character::is_save_key(screen::current_key());
     const bool saved = save && character::store_character();
     screen::close_window();
     if (saved) {

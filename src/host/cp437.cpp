@@ -1,5 +1,7 @@
 #include "host/cp437.h"
 
+#include "host/utf8.h"
+
 namespace host {
 
 const std::array<char32_t, 256> cp437_to_unicode = {
@@ -75,38 +77,22 @@ void append_utf8(std::string& out, char32_t c) {
 
 std::string utf8_to_cp437(const std::string& bytes) {
     std::string cells;
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        const auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = lead < 0x80           ? 1
-                             : (lead >> 5) == 0x6  ? 2
-                             : (lead >> 4) == 0xE  ? 3
-                             : (lead >> 3) == 0x1E ? 4
-                                                   : 0;
-        char32_t c = length == 1   ? lead
-                     : length == 2 ? (lead & 0x1F)
-                     : length == 3 ? (lead & 0x0F)
-                                   : (lead & 0x07);
-        bool valid = length != 0 && i + length <= bytes.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
+    Utf8Decoder decoder;
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        Utf8Decoder::Step step = decoder.take(byte);
+        if (step == Utf8Decoder::Step::broken) {
+            cells.append(static_cast<std::size_t>(decoder.lost_bytes()), '?');
+            step = decoder.take(byte);
         }
-        // Overlong forms and surrogates are not characters either.
-        constexpr std::array<char32_t, 5> smallest = {0, 0, 0x80, 0x800, 0x10000};
-        if (valid && (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) {
-            valid = false;
-        }
-        if (!valid) {
+        if (step == Utf8Decoder::Step::not_a_lead) {
             cells += '?';
-            ++i;
-            continue;
+        } else if (step == Utf8Decoder::Step::character) {
+            const auto code = unicode_to_cp437(decoder.character());
+            cells += code ? static_cast<char>(*code) : '?';
         }
-        const auto code = unicode_to_cp437(c);
-        cells += code ? static_cast<char>(*code) : '?';
-        i += length;
     }
+    cells.append(static_cast<std::size_t>(decoder.pending_bytes()), '?');  // cut short
     return cells;
 }
 

@@ -52,7 +52,8 @@ void format_number(std::span<char> buffer, unsigned value, int width);
 // A negative count lifts the limit.
 void limit_window_memory(int count);
 
-// Closes every window without restoring and forgets the cursor shape: a new run's kit.
+// Closes every window without restoring, forgets the cursor shape, the last key and the last
+// pick: a new run's kit.
 void reset_kit();
 
 }  // namespace screen

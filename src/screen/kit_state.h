@@ -5,5 +5,7 @@ namespace screen {
 
 void reset_windows();
 void reset_cursor_shape();
+void reset_keyboard();
+void reset_picker();
 
 }  // namespace screen

@@ -6,6 +6,8 @@
 #include <array>
 #include <new>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/backend.h"
@@ -14,10 +16,15 @@
 #include "host/keys.h"
 #include "screen/keyboard.h"
 #include "screen/kit.h"
+#include "screen/kit_state.h"
 
 namespace screen {
 
 bool pick_read_no_key = false;
+
+void reset_picker() {
+    pick_read_no_key = false;
+}
 
 namespace {
 
@@ -40,85 +47,86 @@ struct Listing {
     int bar = 0;
 };
 
-int count(const Listing& l) {
-    return static_cast<int>(l.entries.size());
+int count(const Listing& listing) {
+    return static_cast<int>(listing.entries.size());
 }
 
-int row_count(const Listing& l) {
-    return (count(l) + l.per_row - 1) / l.per_row;
+int row_count(const Listing& listing) {
+    return (count(listing) + listing.per_row - 1) / listing.per_row;
 }
 
-int row_of(const Listing& l, int entry) {
-    return entry / l.per_row;
+int row_of(const Listing& listing, int entry) {
+    return entry / listing.per_row;
 }
 
-bool in_view(const Listing& l, int entry) {
-    return row_of(l, entry) >= l.view && row_of(l, entry) < l.view + l.view_rows;
+bool in_view(const Listing& listing, int entry) {
+    return row_of(listing, entry) >= listing.view &&
+           row_of(listing, entry) < listing.view + listing.view_rows;
 }
 
 // The view starts at `row`, but never so late that its last row is empty, nor before row 0.
-void place_view(Listing& l, int row) {
-    l.view = std::clamp(row, 0, std::max(0, row_count(l) - l.view_rows));
+void place_view(Listing& listing, int row) {
+    listing.view = std::clamp(row, 0, std::max(0, row_count(listing) - listing.view_rows));
 }
 
-int view_last_entry(const Listing& l) {
-    return std::min(count(l), (l.view + l.view_rows) * l.per_row) - 1;
+int view_last_entry(const Listing& listing) {
+    return std::min(count(listing), (listing.view + listing.view_rows) * listing.per_row) - 1;
 }
 
-void move_left(Listing& l) {
-    if (l.bar == 0) return;
-    if (l.bar == l.view * l.per_row) --l.view;
-    --l.bar;
+void move_left(Listing& listing) {
+    if (listing.bar == 0) return;
+    if (listing.bar == listing.view * listing.per_row) --listing.view;
+    --listing.bar;
 }
 
-void move_right(Listing& l) {
-    if (l.bar == count(l) - 1) return;
-    if (l.bar == view_last_entry(l)) ++l.view;
-    ++l.bar;
+void move_right(Listing& listing) {
+    if (listing.bar == count(listing) - 1) return;
+    if (listing.bar == view_last_entry(listing)) ++listing.view;
+    ++listing.bar;
 }
 
-void move_up(Listing& l) {
-    if (l.bar - l.per_row >= 0 && in_view(l, l.bar - l.per_row)) {
-        l.bar -= l.per_row;
-    } else if (l.view > 0) {
-        --l.view;
-        l.bar -= l.per_row;
+void move_up(Listing& listing) {
+    if (listing.bar - listing.per_row >= 0 && in_view(listing, listing.bar - listing.per_row)) {
+        listing.bar -= listing.per_row;
+    } else if (listing.view > 0) {
+        --listing.view;
+        listing.bar -= listing.per_row;
     }
 }
 
-void move_down(Listing& l) {
-    const int below = l.bar + l.per_row;
-    if (below < count(l) && in_view(l, below)) {
-        l.bar = below;
-    } else if (!in_view(l, count(l) - 1)) {
-        ++l.view;
-        if (below < count(l)) l.bar = below;
+void move_down(Listing& listing) {
+    const int below = listing.bar + listing.per_row;
+    if (below < count(listing) && in_view(listing, below)) {
+        listing.bar = below;
+    } else if (!in_view(listing, count(listing) - 1)) {
+        ++listing.view;
+        if (below < count(listing)) listing.bar = below;
     }
 }
 
-void page_up(Listing& l) {
-    if (l.view == 0) return;
-    const int before = l.view;
-    place_view(l, l.view - l.view_rows);
-    l.bar += (l.view - before) * l.per_row;
+void page_up(Listing& listing) {
+    if (listing.view == 0) return;
+    const int before = listing.view;
+    place_view(listing, listing.view - listing.view_rows);
+    listing.bar += (listing.view - before) * listing.per_row;
 }
 
-void page_down(Listing& l) {
-    if (in_view(l, count(l) - 1)) return;
-    const int before = l.view;
-    place_view(l, l.view + l.view_rows);
-    l.bar += (l.view - before) * l.per_row;
-    if (l.bar >= count(l)) l.bar -= l.per_row;
+void page_down(Listing& listing) {
+    if (in_view(listing, count(listing) - 1)) return;
+    const int before = listing.view;
+    place_view(listing, listing.view + listing.view_rows);
+    listing.bar += (listing.view - before) * listing.per_row;
+    if (listing.bar >= count(listing)) listing.bar -= listing.per_row;
 }
 
-void go_home(Listing& l) {
-    l.bar = 0;
-    l.view = 0;
+void go_home(Listing& listing) {
+    listing.bar = 0;
+    listing.view = 0;
 }
 
-void go_end(Listing& l) {
-    l.bar = count(l) - 1;
-    if (!in_view(l, l.bar)) place_view(l, row_of(l, l.bar));
+void go_end(Listing& listing) {
+    listing.bar = count(listing) - 1;
+    if (!in_view(listing, listing.bar)) place_view(listing, row_of(listing, listing.bar));
 }
 
 struct KeyRule {
@@ -142,37 +150,37 @@ std::uint8_t upper(std::uint8_t c) {
 }
 
 // The next entry after the bar, wrapping round, whose first cell is the typed character.
-void search(Listing& l, std::uint8_t typed) {
-    for (int step = 1; step < count(l); ++step) {
-        const int i = (l.bar + step) % count(l);
+void search(Listing& listing, std::uint8_t typed) {
+    for (int step = 1; step < count(listing); ++step) {
+        const int i = (listing.bar + step) % count(listing);
         const auto first =
-            static_cast<std::uint8_t>(l.entries[static_cast<std::size_t>(i)].shown[0]);
+            static_cast<std::uint8_t>(listing.entries[static_cast<std::size_t>(i)].shown[0]);
         if (upper(first) != upper(typed)) continue;
-        l.bar = i;
-        if (!in_view(l, i)) place_view(l, row_of(l, i));
+        listing.bar = i;
+        if (!in_view(listing, i)) place_view(listing, row_of(listing, i));
         return;
     }
 }
 
-int entry_column(const Listing& l, int j) {
-    const int spare = l.width - l.per_row * l.entry_width;
-    const int gap = spare / (l.per_row + 1);
-    const int margin = (spare % (l.per_row + 1)) / 2;
-    return l.left + 1 + margin + gap * (j + 1) + l.entry_width * j;
+int entry_column(const Listing& listing, int j) {
+    const int spare = listing.width - listing.per_row * listing.entry_width;
+    const int gap = spare / (listing.per_row + 1);
+    const int margin = (spare % (listing.per_row + 1)) / 2;
+    return listing.left + 1 + margin + gap * (j + 1) + listing.entry_width * j;
 }
 
-void draw(const Listing& l) {
-    const std::string blank(static_cast<std::size_t>(l.width), ' ');
-    for (int r = 0; r < l.view_rows; ++r) {
-        const int screen_row = l.top + 1 + r;
-        print_at(screen_row, l.left + 1, l.window_attribute, blank);
-        for (int j = 0; j < l.per_row; ++j) {
-            const int i = (l.view + r) * l.per_row + j;
-            if (i >= count(l)) break;
-            std::string text = l.entries[static_cast<std::size_t>(i)].shown;
-            text.resize(static_cast<std::size_t>(l.entry_width), ' ');
-            print_at(screen_row, entry_column(l, j),
-                     i == l.bar ? l.bar_attribute : l.window_attribute, text);
+void draw(const Listing& listing) {
+    const std::string blank(static_cast<std::size_t>(listing.width), ' ');
+    for (int r = 0; r < listing.view_rows; ++r) {
+        const int screen_row = listing.top + 1 + r;
+        print_at(screen_row, listing.left + 1, listing.window_attribute, blank);
+        for (int j = 0; j < listing.per_row; ++j) {
+            const int i = (listing.view + r) * listing.per_row + j;
+            if (i >= count(listing)) break;
+            std::string text = listing.entries[static_cast<std::size_t>(i)].shown;
+            text.resize(static_cast<std::size_t>(listing.entry_width), ' ');
+            print_at(screen_row, entry_column(listing, j),
+                     i == listing.bar ? listing.bar_attribute : listing.window_attribute, text);
         }
     }
 }
@@ -190,43 +198,80 @@ std::string shown_name(const Entry& entry, int width) {
 
 enum class ListingResult { listed, unreadable, out_of_memory };
 
-// Subdirectories first, in the order the system gives them, up to the capacity; then the
-// matching files while there is room. Then all of them in the order of their bytes.
-ListingResult read_listing(const std::string& directory, const std::string& pattern, Listing& l) {
+// The least names offered, at most `capacity` of them: a heap with the greatest on top, so
+// that a folder of any size keeps the same ones in whatever order the system lists it.
+class LeastNames {
+  public:
+    explicit LeastNames(std::size_t capacity) : capacity_(capacity) { heap_.reserve(capacity); }
+
+    // Whether `name` would be kept: a cheap test before the costlier ones.
+    bool wants(std::string_view name) const {
+        return heap_.size() < capacity_ || (capacity_ > 0 && name < heap_.front());
+    }
+
+    void offer(std::string_view name) {
+        if (heap_.size() < capacity_) {
+            heap_.emplace_back(name);
+            std::push_heap(heap_.begin(), heap_.end());
+        } else if (wants(name)) {
+            std::pop_heap(heap_.begin(), heap_.end());
+            heap_.back() = name;
+            std::push_heap(heap_.begin(), heap_.end());
+        }
+    }
+
+    // In ascending order; std::string compares its bytes as unsigned codes.
+    std::vector<std::string> sorted() {
+        std::sort_heap(heap_.begin(), heap_.end());
+        return std::move(heap_);
+    }
+
+  private:
+    std::size_t capacity_;
+    std::vector<std::string> heap_;
+};
+
+// Subdirectories first, the least names up to the capacity; then the matching files with the
+// least names while there is room. Then all of them in the order of their bytes.
+ListingResult read_listing(const std::string& directory, const std::string& pattern,
+                           Listing& listing) {
     try {
-        std::vector<Entry> subdirectories, files;
-        subdirectories.reserve(list_capacity);
+        LeastNames subdirectories(list_capacity), files(list_capacity);
+        std::string with_slash;
         const bool read =
             host::list_directory(directory, [&](std::string_view name, host::EntryKind kind) {
                 if (kind == host::EntryKind::directory) {
-                    subdirectories.push_back(Entry{std::string(name) + "/", {}, true});
-                    return subdirectories.size() < list_capacity;
-                }
-                if (files.size() < list_capacity && host::matches_pattern(pattern, name)) {
-                    files.push_back(Entry{std::string(name), {}, false});
+                    with_slash.assign(name);
+                    with_slash += '/';
+                    subdirectories.offer(with_slash);
+                } else if (files.wants(name) && host::matches_pattern(pattern, name)) {
+                    files.offer(name);
                 }
                 return true;
             });
         if (!read) return ListingResult::unreadable;
-        const std::size_t room = list_capacity - subdirectories.size();
-        if (files.size() > room) files.resize(room);
-        l.entries = std::move(subdirectories);
-        l.entries.insert(l.entries.end(), std::make_move_iterator(files.begin()),
-                         std::make_move_iterator(files.end()));
+        listing.entries.clear();
+        for (std::string& name : subdirectories.sorted()) {
+            listing.entries.push_back(Entry{std::move(name), {}, true});
+        }
+        for (std::string& name : files.sorted()) {
+            if (listing.entries.size() == list_capacity) break;
+            listing.entries.push_back(Entry{std::move(name), {}, false});
+        }
     } catch (const std::bad_alloc&) {
         return ListingResult::out_of_memory;
     }
     // std::string compares its bytes as unsigned codes.
-    std::sort(l.entries.begin(), l.entries.end(),
+    std::sort(listing.entries.begin(), listing.entries.end(),
               [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    l.entry_width = 0;
-    for (Entry& entry : l.entries) {
-        entry.shown = shown_name(entry, l.width);
-        l.entry_width = std::max(l.entry_width, static_cast<int>(entry.shown.size()));
+    listing.entry_width = 0;
+    for (Entry& entry : listing.entries) {
+        entry.shown = shown_name(entry, listing.width);
+        listing.entry_width = std::max(listing.entry_width, static_cast<int>(entry.shown.size()));
     }
-    l.per_row = std::max(1, (l.width - 2) / (l.entry_width + 2));
-    l.view = 0;
-    l.bar = 0;
+    listing.per_row = std::max(1, (listing.width - 2) / (listing.entry_width + 2));
+    listing.view = 0;
+    listing.bar = 0;
     return ListingResult::listed;
 }
 
@@ -251,23 +296,24 @@ host::Key read_picker_key() {
 }
 
 // The keys of one listing until Enter or Esc; Enter gives the highlighted entry.
-std::optional<int> choose(Listing& l) {
+std::optional<int> choose(Listing& listing) {
     for (;;) {
-        draw(l);
+        draw(listing);
         const host::Key key = read_picker_key();
-        if (key == host::key_enter) return l.bar;
+        if (key == host::key_enter) return listing.bar;
         if (key == host::key_esc) return std::nullopt;
         const auto rule = std::find_if(key_rules.begin(), key_rules.end(),
                                        [key](const KeyRule& r) { return r.key == key; });
         if (rule != key_rules.end()) {
-            rule->apply(l);
+            rule->apply(listing);
         } else if (!key.extended && key.code != 0) {
-            search(l, key.code);
+            search(listing, key.code);
         }
     }
 }
 
-struct Window {
+// The picker's arguments but the pattern, as main passes them.
+struct PickerArguments {
     int top, left, bottom, right, box_type;
     std::uint8_t border_attribute, window_attribute, bar_attribute;
     bool show_path;
@@ -275,13 +321,18 @@ struct Window {
 };
 
 // From the first listing to a chosen file or a failure; the caller changes back to `start`.
-int walk(const Window& w, const std::string& start, const std::string& pattern, std::string& path) {
+int walk(const PickerArguments& arguments, const std::string& start, const std::string& pattern,
+         std::string& path) {
     std::string directory = start;
-    Listing l{
-        w.top,           w.left, w.right - w.left - 1, w.bottom - w.top - 1, w.window_attribute,
-        w.bar_attribute, {}};
+    Listing listing{arguments.top,
+                    arguments.left,
+                    arguments.right - arguments.left - 1,
+                    arguments.bottom - arguments.top - 1,
+                    arguments.window_attribute,
+                    arguments.bar_attribute,
+                    {}};
     for (bool first = true;; first = false) {
-        switch (read_listing(directory, pattern, l)) {
+        switch (read_listing(directory, pattern, listing)) {
             case ListingResult::unreadable:
                 return kit_directory_failed;
             case ListingResult::out_of_memory:
@@ -291,20 +342,23 @@ int walk(const Window& w, const std::string& start, const std::string& pattern, 
         }
         // Only "/" can come up empty on a real file system, and only as the first listing:
         // every directory walked into has its parent entry.
-        if (l.entries.empty()) {
+        if (listing.entries.empty()) {
             return first ? kit_nothing_to_list : kit_directory_failed;
         }
-        if (open_window(w.top, w.left, w.bottom, w.right, w.box_type, w.border_attribute,
-                        w.window_attribute) == 0) {
+        if (open_window(arguments.top, arguments.left, arguments.bottom, arguments.right,
+                        arguments.box_type, arguments.border_attribute,
+                        arguments.window_attribute) == 0) {
             return kit_error;
         }
-        if (w.show_path) draw_title(w.top, w.left, l.width, w.border_attribute, directory, pattern);
-        draw(l);
-        if (w.on_open != nullptr) w.on_open();
-        const std::optional<int> chosen = choose(l);
+        if (arguments.show_path)
+            draw_title(arguments.top, arguments.left, listing.width, arguments.border_attribute,
+                       directory, pattern);
+        draw(listing);
+        if (arguments.on_open != nullptr) arguments.on_open();
+        const std::optional<int> chosen = choose(listing);
         close_window();
         if (!chosen) return kit_escape;
-        const Entry& entry = l.entries[static_cast<std::size_t>(*chosen)];
+        const Entry& entry = listing.entries[static_cast<std::size_t>(*chosen)];
         if (!entry.directory) {
             path = directory + (directory.ends_with('/') ? "" : "/") + entry.name;
             return kit_ok;
@@ -333,8 +387,8 @@ std::string pick_file(int top, int left, int bottom, int right, int box_type,
         return {};
     }
     std::string path;
-    int state = walk(Window{top, left, bottom, right, box_type, border_attribute, window_attribute,
-                            bar_attribute, show_path, on_open},
+    int state = walk(PickerArguments{top, left, bottom, right, box_type, border_attribute,
+                                     window_attribute, bar_attribute, show_path, on_open},
                      *start, upper_pattern, path);
     // Whatever happened, the program goes on in the directory it started in.
     if (!host::change_directory(*start)) {

@@ -124,6 +124,8 @@ void reset_windows() {
 void reset_kit() {
     reset_windows();
     reset_cursor_shape();
+    reset_keyboard();
+    reset_picker();
 }
 
 }  // namespace screen

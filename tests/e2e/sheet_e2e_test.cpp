@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <thread>
 
 #include "e2e/fenedit_e2e.h"
@@ -185,6 +187,33 @@ TEST_F(Sheet, F10WritesExactlyTheEditedMemberBytes) {
         if (name == "PARTY1.SAV") file = expected;
     }
     EXPECT_TRUE(same_files(saves.snapshot(), files_expected));
+}
+
+// Ctrl+S and Alt+0 (ESC 0) save as F10 does, for terminals that keep F10 for their menu:
+// the same edit leaves the same bytes whichever of them ends the sheet.
+TEST_F(Sheet, CtrlSAndAltZeroSaveAsF10Does) {
+    std::map<std::string, std::string> saved_by;
+    std::string before;
+    for (const char* save_key : {"F10", "C-s", "M-0"}) {
+        SCOPED_TRACE(save_key);
+        SampleSaves saves;
+        before = saves.bytes("PARTY1.SAV");
+        TmuxSession session(fenedit_in(saves.path()));
+        open_roster_on(session, saves.path(), "Down");
+        session.send_keys({"Enter"});
+        ASSERT_TRUE(wait_for_cells(session, {{23, 4, "└", 0x71}}));
+        session.send_keys({"Down", "Down", "Right"});
+        const auto old_age = static_cast<unsigned char>(before[record_of(0) + age]);
+        ASSERT_TRUE(wait_for_cells(session, {{10, 23, shown_value(old_age + 1u), 0x5E}}));
+        session.send_keys({save_key});
+        ASSERT_TRUE(wait_for_cells(session, key_help_box()));  // the sheet has closed
+        end_run(session);
+        saved_by[save_key] = saves.bytes("PARTY1.SAV");
+        EXPECT_EQ(static_cast<unsigned char>(saved_by[save_key][record_of(0) + age]), old_age + 1u);
+    }
+    EXPECT_NE(saved_by["F10"], before);
+    EXPECT_EQ(saved_by["C-s"], saved_by["F10"]);
+    EXPECT_EQ(saved_by["M-0"], saved_by["F10"]);
 }
 
 TEST_F(Sheet, EscAfterEditingLeavesTheFileAsItWas) {

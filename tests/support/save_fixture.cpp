@@ -53,7 +53,7 @@ std::filesystem::path make_unusable(Unusable kind, const TempDir& dir) {
         case Unusable::device:
             return "/dev/null";
         case Unusable::too_short:
-            write_file(dir.path / "SHORT.SAV", patterned_save(2180));
+            write_file(dir.path / "SHORT.SAV", patterned_save(record::least_size - 1));
             return dir.path / "SHORT.SAV";
         case Unusable::read_only:
             write_file(dir.path / "LOCKED.SAV", patterned_save());

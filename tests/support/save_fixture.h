@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/record_oracle.h"
 #include "support/temp_directory.h"
 
 namespace test {
@@ -15,7 +16,7 @@ namespace test {
 using Bytes = std::vector<std::uint8_t>;
 
 // A whole save file in which byte i is (i % 255) + 1: never NUL, and every neighbour differs.
-Bytes patterned_save(std::size_t size = 2181);
+Bytes patterned_save(std::size_t size = record::least_size);
 
 // Puts `text`'s bytes at `offset`, then NULs up to `width` bytes.
 void put_field(Bytes& bytes, std::size_t offset, std::string_view text, std::size_t width);

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "character/backup.h"
 #include "character/record.h"
 #include "flow/program.h"
 #include "host/console.h"
@@ -25,16 +24,7 @@ void reset_machine() {
     host::text_screen = host::TextScreen{};
     host::reset_console();
     screen::reset_kit();
-    screen::key_code = 0;
-    screen::key_extended = 0;
-    character::save_path.clear();
-    character::party_slot = 0;
-    character::character_fields = {};
-    character::nickname = {};
-    character::real_name = {};
-    character::forget_loaded_member();
-    character::forget_backups();
-    character::backups_enabled = true;
+    character::reset_character_state();
 }
 
 ScriptedRun run_scripted(const std::vector<host::Key>& keys, const std::function<void()>& body) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -278,6 +279,8 @@ class SoakBackend : public host::Backend {
         check_save_of(known->second, after, pending.slot, pending.shown, known->first);
         known->second = after;
         ++report.saves;
+        saved_.insert({known->first, pending.slot});
+        report.members_saved = static_cast<int>(saved_.size());
     }
 
     // On the sheet every key, F10 among them; elsewhere Esc now and then, since in the
@@ -307,12 +310,13 @@ class SoakBackend : public host::Backend {
     std::map<fs::path, Bytes>& files_;
     std::optional<std::uint8_t> scan_code_;
     std::optional<Pending> pending_;
+    std::set<std::pair<fs::path, int>> saved_;
     host::TextScreen shown_;
     std::int64_t now_ = 0;
 };
 
 // Save files of random bytes, from the least size that holds a party to a few kilobytes
-// more, and one too short that must never change.
+// more, one in a subdirectory, a link to one of them, and one too short that must never change.
 std::map<fs::path, Bytes> make_saves(const fs::path& start, std::mt19937_64& random) {
     std::map<fs::path, Bytes> files;
     auto make = [&](const fs::path& path, std::size_t size) {
@@ -333,6 +337,7 @@ std::map<fs::path, Bytes> make_saves(const fs::path& start, std::mt19937_64& ran
         make(start / name, random_size());
     make(start / "OLD" / "PARTY1.SAV", random_size());
     make(start / "SHORT.SAV", static_cast<std::size_t>(character::least_save_size) - 1);
+    fs::create_symlink("ZED.SAV", start / "LINK.SAV");  // saved through, into ZED.SAV
     return files;
 }
 

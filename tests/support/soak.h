@@ -10,9 +10,10 @@ namespace test {
 
 struct SoakReport {
     long keys = 0;
-    long saves = 0;       // F10 on a sheet, each checked in the file afterwards
-    long runs = 0;        // runs of the program from its title screen to its end
-    std::string failure;  // empty when every check held
+    long saves = 0;         // F10 on a sheet, each checked in the file afterwards
+    int members_saved = 0;  // of the 16 members of the four save files, how many were saved
+    long runs = 0;          // runs of the program from its title screen to its end
+    std::string failure;    // empty when every check held
 };
 
 // Runs the program again and again on the scripted backend until `keys` keys have been

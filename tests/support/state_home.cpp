@@ -3,28 +3,22 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <filesystem>
-#include <stdexcept>
-#include <string>
+#include <memory>
+
+#include "support/temp_directory.h"
 
 namespace {
 
 class TemporaryStateHome : public ::testing::Environment {
   public:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "fenedit-state-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-        ::setenv("XDG_STATE_HOME", path_.c_str(), 1);
+        home_ = std::make_unique<test::TempDir>();
+        ::setenv("XDG_STATE_HOME", home_->inside().c_str(), 1);
     }
-    void TearDown() override {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
+    void TearDown() override { home_.reset(); }
 
   private:
-    std::filesystem::path path_;
+    std::unique_ptr<test::TempDir> home_;
 };
 
 const auto* const registered = ::testing::AddGlobalTestEnvironment(new TemporaryStateHome);

@@ -1,111 +1,159 @@
 // Terminal key bytes to console codes.
 #include "host/terminal/key_decoder.h"
 
-#include <array>
 #include <charconv>
-#include <cstdlib>
+#include <string_view>
 
 #include "host/cp437.h"
+#include "host/keys.h"
 
 namespace host {
 namespace {
 
 constexpr std::uint8_t esc = 0x1B;
-constexpr std::size_t longest_key_sequence = 16;
 
-// A key sequence's last byte (after CSI or SS3) and the scan code it stands for.
-struct FinalKey {
-    char final_byte;
-    std::uint8_t scan;
+// The shapes a key's escape sequence comes in; m is a modifier (Shift, Ctrl, ...), which is
+// taken as the plain key.
+enum class Form : std::uint8_t {
+    csi,            // ESC [ X, and ESC [ 1 ; m X
+    csi_plain,      // ESC [ X only
+    csi_modified,   // ESC [ 1 X and ESC [ 1 ; m X only
+    csi_number,     // ESC [ n ~ and ESC [ n ; m ~; rxvt ends in $, ^ or @ for its modifiers
+    ss3,            // ESC O X, and old xterm's ESC O m X
+    linux_console,  // ESC [ [ X
 };
 
-constexpr std::array<FinalKey, 10> letter_keys = {{
-    {'A', 0x48},  // Up
-    {'B', 0x50},  // Down
-    {'C', 0x4D},  // Right
-    {'D', 0x4B},  // Left
-    {'H', 0x47},  // Home
-    {'F', 0x4F},  // End
-    {'P', 0x3B},  // F1
-    {'Q', 0x3C},  // F2
-    {'R', 0x3D},  // F3
-    {'S', 0x3E},  // F4
-}};
-
-// CSI n ~ (and rxvt's n $, n ^, n @ for the same key with Shift, Ctrl or both).
-struct NumberKey {
-    int number;
-    std::uint8_t scan;
+struct KeyForm {
+    Form form;
+    std::uint8_t tag;  // the final byte X, or the number n of Form::csi_number
+    Key key;
 };
 
-constexpr std::array<NumberKey, 20> number_keys = {{
-    {1, 0x47},  {7, 0x47},   // Home
-    {4, 0x4F},  {8, 0x4F},   // End
-    {2, 0x52},  {3, 0x53},   // Insert, Delete
-    {5, 0x49},  {6, 0x51},   // PgUp, PgDn
-    {11, 0x3B}, {12, 0x3C},  // F1, F2 (rxvt)
-    {13, 0x3D}, {14, 0x3E},  // F3, F4 (rxvt)
-    {15, 0x3F}, {17, 0x40},  // F5, F6
-    {18, 0x41}, {19, 0x42},  // F7, F8
-    {20, 0x43}, {21, 0x44},  // F9, F10
-    {23, 0x85}, {24, 0x86},  // F11, F12
-}};
+// Every sequence read as a key: those of the terminfo entries xterm, xterm-256color, screen,
+// tmux, linux, rxvt, vt100, vt220 and ansi, and the SCO console's. Where two terminals give
+// one sequence two meanings, the one kept is named.
+constexpr KeyForm key_forms[] = {
+    // The cursor keys, in normal and in application mode.
+    {Form::csi, 'A', key_up},
+    {Form::csi, 'B', key_down},
+    {Form::csi, 'C', key_right},
+    {Form::csi, 'D', key_left},
+    {Form::csi, 'H', key_home},
+    {Form::csi, 'F', key_end},
+    {Form::ss3, 'A', key_up},
+    {Form::ss3, 'B', key_down},
+    {Form::ss3, 'C', key_right},
+    {Form::ss3, 'D', key_left},
+    {Form::ss3, 'H', key_home},
+    {Form::ss3, 'F', key_end},
+    {Form::ss3, 'M', key_enter},  // the keypad's
+    // The VT220's editing and function keys; rxvt's Home, End and F1 to F4.
+    {Form::csi_number, 1, key_home},
+    {Form::csi_number, 7, key_home},
+    {Form::csi_number, 4, key_end},
+    {Form::csi_number, 8, key_end},
+    {Form::csi_number, 2, key_insert},
+    {Form::csi_number, 3, key_delete},
+    {Form::csi_number, 5, key_pgup},
+    {Form::csi_number, 6, key_pgdn},
+    {Form::csi_number, 11, key_f1},
+    {Form::csi_number, 12, key_f2},
+    {Form::csi_number, 13, key_f3},
+    {Form::csi_number, 14, key_f4},
+    {Form::csi_number, 15, key_f5},
+    {Form::csi_number, 17, key_f6},
+    {Form::csi_number, 18, key_f7},
+    {Form::csi_number, 19, key_f8},
+    {Form::csi_number, 20, key_f9},
+    {Form::csi_number, 21, key_f10},
+    {Form::csi_number, 23, key_f11},
+    {Form::csi_number, 24, key_f12},
+    // F1 to F4 on the VT100's PF keys; xterm's modified ones are ESC [ 1 ; m P to S.
+    {Form::ss3, 'P', key_f1},
+    {Form::ss3, 'Q', key_f2},
+    {Form::ss3, 'R', key_f3},
+    {Form::ss3, 'S', key_f4},
+    {Form::csi_modified, 'P', key_f1},
+    {Form::csi_modified, 'Q', key_f2},
+    {Form::csi_modified, 'R', key_f3},
+    {Form::csi_modified, 'S', key_f4},
+    // The VT100's F5 to F10 are keys of its keypad in application mode, which xterm's keypad
+    // would send too, but only after ESC =, which is never sent.
+    {Form::ss3, 't', key_f5},
+    {Form::ss3, 'u', key_f6},
+    {Form::ss3, 'v', key_f7},
+    {Form::ss3, 'l', key_f8},
+    {Form::ss3, 'w', key_f9},
+    {Form::ss3, 'x', key_f10},
+    {Form::linux_console, 'A', key_f1},
+    {Form::linux_console, 'B', key_f2},
+    {Form::linux_console, 'C', key_f3},
+    {Form::linux_console, 'D', key_f4},
+    {Form::linux_console, 'E', key_f5},
+    // The SCO console's (ansi): its Home, End and arrows are the forms above. Its plain
+    // ESC [ P to S are its F4 to F7, while with a 1 they are xterm's F1 to F4. The Linux
+    // console's keypad 5 (NumLock off) sends ESC [ G as well, and reads as PgDn.
+    {Form::csi_plain, 'I', key_pgup},
+    {Form::csi_plain, 'G', key_pgdn},
+    {Form::csi_plain, 'L', key_insert},
+    {Form::csi_plain, 'M', key_f1},
+    {Form::csi_plain, 'N', key_f2},
+    {Form::csi_plain, 'O', key_f3},
+    {Form::csi_plain, 'P', key_f4},
+    {Form::csi_plain, 'Q', key_f5},
+    {Form::csi_plain, 'R', key_f6},
+    {Form::csi_plain, 'S', key_f7},
+    {Form::csi_plain, 'T', key_f8},
+    {Form::csi_plain, 'U', key_f9},
+    {Form::csi_plain, 'V', key_f10},
+    {Form::csi_plain, 'W', key_f11},
+    {Form::csi_plain, 'X', key_f12},
+};
 
-// The Linux console's ESC [ [ A to E.
-constexpr std::array<FinalKey, 5> linux_fkeys = {{
-    {'A', 0x3B},
-    {'B', 0x3C},
-    {'C', 0x3D},
-    {'D', 0x3E},
-    {'E', 0x3F},
-}};
+bool matches(Form wanted, Form given) {
+    return wanted == given ||
+           (wanted == Form::csi && (given == Form::csi_plain || given == Form::csi_modified));
+}
 
-template <std::size_t n>
-std::optional<std::uint8_t> find_final(const std::array<FinalKey, n>& table, std::uint8_t byte) {
-    for (const FinalKey& key : table) {
-        if (static_cast<std::uint8_t>(key.final_byte) == byte) return key.scan;
+void emit(Form form, std::uint32_t tag, std::vector<std::uint8_t>& codes) {
+    for (const KeyForm& entry : key_forms) {
+        if (entry.tag != tag || !matches(entry.form, form)) continue;
+        if (entry.key.extended) codes.push_back(0);
+        codes.push_back(entry.key.code);
+        return;
     }
-    return std::nullopt;
 }
 
-bool all_digits(const std::string& text) {
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-    }
-    return true;
+bool is_final(std::uint8_t byte) {
+    return byte >= 0x40 && byte <= 0x7E;
 }
 
-// "", "1" or "1;m": the plain key, or the key with a modifier m, which is taken as plain.
-bool plain_or_modified(const std::string& parameters) {
-    if (parameters.empty() || parameters == "1") return true;
-    return parameters.size() > 2 && parameters.starts_with("1;") &&
-           all_digits(parameters.substr(2));
-}
-
-void extended(std::vector<std::uint8_t>& codes, std::uint8_t scan) {
-    codes.push_back(0);
-    codes.push_back(scan);
+bool is_parameter(std::uint8_t byte) {
+    return byte >= 0x20 && byte <= 0x3F;
 }
 
 }  // namespace
 
-int escape_delay_from(const char* escdelay) {
-    if (escdelay == nullptr) return default_escape_delay_ms;
+int escape_delay_from(const char* escdelay, const char* ssh_connection, const char* ssh_tty) {
+    const bool remote = (ssh_connection != nullptr && *ssh_connection != '\0') ||
+                        (ssh_tty != nullptr && *ssh_tty != '\0');
+    const int fallback = remote ? remote_escape_delay_ms : default_escape_delay_ms;
+    if (escdelay == nullptr) return fallback;
     const std::string_view text(escdelay);
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > 10000) {
-        return default_escape_delay_ms;
+        return fallback;
     }
     return value;
 }
 
-KeyDecoder::KeyDecoder(int escape_delay_ms, bool latin1)
-    : delay_(escape_delay_ms), latin1_(latin1) {}
+KeyDecoder::KeyDecoder(int escape_delay_ms, InputCharset charset)
+    : escape_delay_ms_(escape_delay_ms), charset_(charset) {}
 
 std::optional<std::int64_t> KeyDecoder::deadline() const {
     if (state_ == State::ground) return std::nullopt;
-    return last_ms_ + delay_;
+    return last_byte_ms_ + escape_delay_ms_;
 }
 
 void KeyDecoder::expire(std::int64_t ms, std::vector<std::uint8_t>& codes) {
@@ -113,141 +161,186 @@ void KeyDecoder::expire(std::int64_t ms, std::vector<std::uint8_t>& codes) {
     if (!due || ms <= *due) return;
     if (state_ == State::escape) codes.push_back(esc);
     state_ = State::ground;
+    utf8_ = Utf8Decoder{};
+    locale_state_ = std::mbstate_t{};
 }
 
 void KeyDecoder::feed(std::uint8_t byte, std::int64_t ms, std::vector<std::uint8_t>& codes) {
     expire(ms, codes);
-    last_ms_ = ms;
+    last_byte_ms_ = ms;
     switch (state_) {
         case State::ground:
-            ground(byte, ms, codes);
-            return;
+            return ground(byte, codes);
         case State::escape:
-            if (byte == '[') {
-                state_ = State::csi;
-                parameters_.clear();
-                overlong_ = false;
-            } else if (byte == 'O') {
-                state_ = State::ss3;
-                parameters_.clear();
-            } else if (byte == esc) {
-                codes.push_back(esc);  // Esc pressed twice: the first one was alone
-            } else {
-                state_ = State::ground;  // Alt with a key, or a sequence we do not know
-            }
-            return;
+            return escape(byte, codes);
         case State::csi:
-            if (byte == '[' && parameters_.empty()) {
-                state_ = State::linux_fkey;
-            } else if (byte == '$' && !parameters_.empty() && all_digits(parameters_)) {
-                finish_csi(byte, codes);  // rxvt's Shift forms end in '$'
-            } else if (byte >= 0x20 && byte <= 0x3F) {
-                if (parameters_.size() < longest_key_sequence) {
-                    parameters_ += static_cast<char>(byte);
-                } else {
-                    overlong_ = true;
-                }
-            } else if (byte >= 0x40 && byte <= 0x7E) {
-                finish_csi(byte, codes);
-            } else {
-                state_ = State::ground;  // broken off: drop what came, then take the byte
-                feed(byte, ms, codes);
-            }
-            return;
+            return csi(byte, codes);
         case State::ss3:
-            if (byte >= '0' && byte <= '9' && parameters_.size() < longest_key_sequence) {
-                parameters_ += static_cast<char>(byte);  // old xterm's ESC O 2 P for Shift+F1
-            } else if (byte >= 0x40 && byte <= 0x7E) {
-                finish_ss3(byte, codes);
-            } else {
-                state_ = State::ground;
-                feed(byte, ms, codes);
-            }
-            return;
+            return ss3(byte, codes);
         case State::linux_fkey:
-            state_ = State::ground;
-            if (const auto scan = find_final(linux_fkeys, byte)) {
-                extended(codes, *scan);
-            } else if (byte < 0x20 || byte >= 0x7F) {
-                feed(byte, ms, codes);
-            }
-            return;
+            return linux_fkey(byte, codes);
         case State::utf8:
-            if ((byte & 0xC0) != 0x80) {
-                state_ = State::ground;  // a broken character shows nothing
-                feed(byte, ms, codes);
-                return;
-            }
-            utf8_value_ = (utf8_value_ << 6) | (byte & 0x3Fu);
-            if (--utf8_left_ > 0) return;
-            state_ = State::ground;
-            if (utf8_value_ < utf8_minimum_ || utf8_value_ > 0x10FFFF ||
-                (utf8_value_ >= 0xD800 && utf8_value_ <= 0xDFFF)) {
-                return;
-            }
-            if (const auto code = unicode_to_cp437(utf8_value_)) codes.push_back(*code);
-            return;
+            return utf8(byte, codes);
+        case State::locale_char:
+            return locale_char(byte, codes);
     }
 }
 
-void KeyDecoder::ground(std::uint8_t byte, std::int64_t, std::vector<std::uint8_t>& codes) {
+void KeyDecoder::ground(std::uint8_t byte, std::vector<std::uint8_t>& codes) {
     if (byte == esc) {
         state_ = State::escape;
     } else if (byte == '\r' || byte == '\n') {
-        codes.push_back(0x0D);
+        codes.push_back(key_enter.code);
     } else if (byte == 0x7F || byte == 0x08) {
-        codes.push_back(0x08);
+        codes.push_back(key_backspace.code);
     } else if (byte == 0x00) {
         // Ctrl+Space: a 0 would announce an extended key, so it is not passed on
     } else if (byte < 0x80) {
         codes.push_back(byte);  // printable ASCII, and Ctrl+letter as its control code
-    } else if (latin1_) {
-        if (byte >= 0xA0) {
-            if (const auto code = unicode_to_cp437(byte)) codes.push_back(*code);
+    } else if (charset_ == InputCharset::locale) {
+        state_ = State::locale_char;
+        locale_char(byte, codes);
+    } else if (utf8_.take(byte) == Utf8Decoder::Step::pending) {
+        state_ = State::utf8;  // a byte that cannot begin a character shows nothing
+    }
+}
+
+void KeyDecoder::escape(std::uint8_t byte, std::vector<std::uint8_t>& codes) {
+    if (byte == '[') {
+        start_sequence(State::csi);
+    } else if (byte == 'O') {
+        start_sequence(State::ss3);
+    } else if (byte == esc) {
+        codes.push_back(esc);  // Esc pressed twice: the first one was alone
+    } else if (byte == '0') {
+        state_ = State::ground;
+        codes.push_back(0);
+        codes.push_back(key_alt_0.code);
+    } else {
+        state_ = State::ground;  // Alt with another key, or a sequence no key has
+    }
+}
+
+void KeyDecoder::start_sequence(State state) {
+    state_ = state;
+    numbers_ = {};
+    number_count_ = 0;
+    foreign_ = false;
+}
+
+void KeyDecoder::take_parameter(std::uint8_t byte) {
+    if (foreign_) return;
+    if (byte >= '0' && byte <= '9') {
+        if (number_count_ == 0) number_count_ = 1;
+        Number& number = numbers_[number_count_ - 1];
+        if (++number.digits > max_digits) {
+            foreign_ = true;  // also what keeps a long number from wrapping round to a key's
+            return;
         }
-    } else if (byte >= 0xC2 && byte <= 0xDF) {
-        state_ = State::utf8;
-        utf8_value_ = byte & 0x1Fu;
-        utf8_left_ = 1;
-        utf8_minimum_ = 0x80;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-        state_ = State::utf8;
-        utf8_value_ = byte & 0x0Fu;
-        utf8_left_ = 2;
-        utf8_minimum_ = 0x800;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-        state_ = State::utf8;
-        utf8_value_ = byte & 0x07u;
-        utf8_left_ = 3;
-        utf8_minimum_ = 0x10000;
+        number.value = number.value * 10 + static_cast<std::uint32_t>(byte - '0');
+    } else if (byte == ';' && state_ == State::csi) {
+        if (number_count_ == 0) number_count_ = 1;  // the first was left empty
+        if (number_count_ == max_numbers) {
+            foreign_ = true;
+        } else {
+            ++number_count_;
+        }
+    } else {
+        foreign_ = true;  // private markers (< = > ?), sub-parameters, intermediate bytes
+    }
+}
+
+void KeyDecoder::csi(std::uint8_t byte, std::vector<std::uint8_t>& codes) {
+    if (byte == '[' && number_count_ == 0 && !foreign_) {
+        state_ = State::linux_fkey;
+    } else if (byte == '$' && number_count_ == 1 && !foreign_) {
+        finish_csi(byte, codes);  // rxvt's Shift forms end in '$'
+    } else if (is_parameter(byte)) {
+        take_parameter(byte);
+    } else if (is_final(byte)) {
+        finish_csi(byte, codes);
+    } else {
+        state_ = State::ground;  // broken off: drop what came, then take the byte
+        ground(byte, codes);
     }
 }
 
 void KeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<std::uint8_t>& codes) {
     state_ = State::ground;
-    if (overlong_) return;
+    if (foreign_) return;
+    const Number& first = numbers_[0];
+    const bool modifier_given = number_count_ < 2 || numbers_[1].digits > 0;
     if (final_byte == '~' || final_byte == '$' || final_byte == '^' || final_byte == '@') {
-        const std::string number = parameters_.substr(0, parameters_.find(';'));
-        const std::string rest =
-            number.size() < parameters_.size() ? parameters_.substr(number.size() + 1) : "";
-        if (number.empty() || !all_digits(number) || !all_digits(rest)) return;
-        const int value = std::atoi(number.c_str());
-        for (const NumberKey& key : number_keys) {
-            if (key.number == value) extended(codes, key.scan);
+        if (number_count_ > 0 && first.digits > 0 && modifier_given) {
+            emit(Form::csi_number, first.value, codes);
         }
-        return;
+    } else if (number_count_ == 0) {
+        emit(Form::csi_plain, final_byte, codes);
+    } else if (first.digits > 0 && first.value == 1 && modifier_given) {
+        emit(Form::csi_modified, final_byte, codes);
     }
-    if (!plain_or_modified(parameters_)) return;
-    if (const auto scan = find_final(letter_keys, final_byte)) extended(codes, *scan);
+}
+
+void KeyDecoder::ss3(std::uint8_t byte, std::vector<std::uint8_t>& codes) {
+    if (is_parameter(byte)) {
+        take_parameter(byte);
+    } else if (is_final(byte)) {
+        finish_ss3(byte, codes);
+    } else {
+        state_ = State::ground;
+        ground(byte, codes);
+    }
 }
 
 void KeyDecoder::finish_ss3(std::uint8_t final_byte, std::vector<std::uint8_t>& codes) {
     state_ = State::ground;
-    if (final_byte == 'M') {
-        codes.push_back(0x0D);  // the keypad's Enter
-    } else if (const auto scan = find_final(letter_keys, final_byte)) {
-        extended(codes, *scan);
+    if (!foreign_) emit(Form::ss3, final_byte, codes);
+}
+
+void KeyDecoder::linux_fkey(std::uint8_t byte, std::vector<std::uint8_t>& codes) {
+    state_ = State::ground;
+    if (is_final(byte)) {
+        emit(Form::linux_console, byte, codes);
+    } else if (!is_parameter(byte)) {
+        ground(byte, codes);
     }
+}
+
+void KeyDecoder::utf8(std::uint8_t byte, std::vector<std::uint8_t>& codes) {
+    switch (utf8_.take(byte)) {
+        case Utf8Decoder::Step::pending:
+            return;
+        case Utf8Decoder::Step::character:
+            state_ = State::ground;
+            return take_character(utf8_.character(), codes);
+        case Utf8Decoder::Step::broken:
+        case Utf8Decoder::Step::not_a_lead:
+            state_ = State::ground;  // a broken character shows nothing
+            return ground(byte, codes);
+    }
+}
+
+void KeyDecoder::locale_char(std::uint8_t byte, std::vector<std::uint8_t>& codes) {
+    if (byte < 0x20 || byte == 0x7F) {
+        state_ = State::ground;  // a control breaks off a character of several bytes
+        locale_state_ = std::mbstate_t{};
+        return ground(byte, codes);
+    }
+    wchar_t wide = 0;
+    const char c = static_cast<char>(byte);
+    const std::size_t length = std::mbrtowc(&wide, &c, 1, &locale_state_);
+    if (length == static_cast<std::size_t>(-2)) return;  // more bytes to come
+    state_ = State::ground;
+    if (length == static_cast<std::size_t>(-1)) {
+        locale_state_ = std::mbstate_t{};  // not a character of the locale's set
+        return;
+    }
+    // glibc's wide characters are Unicode code points.
+    take_character(static_cast<char32_t>(wide), codes);
+}
+
+void KeyDecoder::take_character(char32_t character, std::vector<std::uint8_t>& codes) {
+    if (const auto code = unicode_to_cp437(character)) codes.push_back(*code);
 }
 
 }  // namespace host

@@ -2,21 +2,33 @@
 // each byte came, so a lone Esc can be told from the start of a key's escape sequence.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cwchar>
 #include <optional>
-#include <string>
 #include <vector>
+
+#include "host/utf8.h"
 
 namespace host {
 
 constexpr int default_escape_delay_ms = 40;
+// Over ssh the bytes of one key may come in packets far apart.
+constexpr int remote_escape_delay_ms = 100;
 
-// ESCDELAY as terminals' users set it: milliseconds; anything else leaves the default.
-int escape_delay_from(const char* escdelay);
+// The Esc wait: ESCDELAY as terminals' users set it, in milliseconds; otherwise longer when
+// SSH_CONNECTION or SSH_TTY says the terminal is at the other end of a network.
+int escape_delay_from(const char* escdelay, const char* ssh_connection, const char* ssh_tty);
+
+// How typed bytes from 0x80 up are read: as UTF-8, or through the C library in the locale's
+// character set (LC_CTYPE as it is when they arrive).
+enum class InputCharset { utf8, locale };
 
 class KeyDecoder {
   public:
-    explicit KeyDecoder(int escape_delay_ms = default_escape_delay_ms, bool latin1 = false);
+    explicit KeyDecoder(int escape_delay_ms = default_escape_delay_ms,
+                        InputCharset charset = InputCharset::utf8);
 
     // Takes one byte that arrived at `ms`; appends the codes of any key it completes.
     void feed(std::uint8_t byte, std::int64_t ms, std::vector<std::uint8_t>& codes);
@@ -26,21 +38,42 @@ class KeyDecoder {
     void expire(std::int64_t ms, std::vector<std::uint8_t>& codes);
 
   private:
-    enum class State { ground, escape, csi, ss3, linux_fkey, utf8 };
+    enum class State { ground, escape, csi, ss3, linux_fkey, utf8, locale_char };
 
-    void ground(std::uint8_t byte, std::int64_t ms, std::vector<std::uint8_t>& codes);
+    // One per state: each takes the byte, or goes back to ground and hands it on.
+    void ground(std::uint8_t byte, std::vector<std::uint8_t>& codes);
+    void escape(std::uint8_t byte, std::vector<std::uint8_t>& codes);
+    void csi(std::uint8_t byte, std::vector<std::uint8_t>& codes);
+    void ss3(std::uint8_t byte, std::vector<std::uint8_t>& codes);
+    void linux_fkey(std::uint8_t byte, std::vector<std::uint8_t>& codes);
+    void utf8(std::uint8_t byte, std::vector<std::uint8_t>& codes);
+    void locale_char(std::uint8_t byte, std::vector<std::uint8_t>& codes);
+
+    void start_sequence(State state);
     void finish_csi(std::uint8_t final_byte, std::vector<std::uint8_t>& codes);
     void finish_ss3(std::uint8_t final_byte, std::vector<std::uint8_t>& codes);
+    // A parameter byte of CSI or SS3: digits build the current number, ';' starts the next.
+    void take_parameter(std::uint8_t byte);
+    void take_character(char32_t character, std::vector<std::uint8_t>& codes);
 
-    int delay_;
-    bool latin1_;
+    int escape_delay_ms_;
+    InputCharset charset_;
     State state_ = State::ground;
-    std::int64_t last_ms_ = 0;
-    std::string parameters_;  // a CSI's parameter bytes, as they came
-    bool overlong_ = false;   // a sequence too long to be a key: dropped when it ends
-    char32_t utf8_value_ = 0;
-    int utf8_left_ = 0;
-    char32_t utf8_minimum_ = 0;  // below this the encoding was overlong
+    std::int64_t last_byte_ms_ = 0;
+
+    // A CSI or SS3 sequence's numbers so far: ESC [ 1 ; 5 A holds 1 and 5.
+    struct Number {
+        std::uint32_t value = 0;
+        int digits = 0;  // none: the number was left empty
+    };
+    static constexpr std::size_t max_numbers = 2;  // a key's, and a modifier
+    static constexpr int max_digits = 5;           // no key's number is longer
+    std::array<Number, max_numbers> numbers_{};
+    std::size_t number_count_ = 0;  // numbers begun: a digit or a ';' begins one
+    bool foreign_ = false;  // a byte no key's sequence has: the sequence is dropped at its end
+
+    Utf8Decoder utf8_;
+    std::mbstate_t locale_state_{};
 };
 
 }  // namespace host

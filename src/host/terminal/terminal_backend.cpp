@@ -43,16 +43,17 @@ std::string lower(std::string_view text) {
 
 TerminalOptions terminal_options(const char* fenedit_colors, const char* no_color,
                                  const char* colorterm, const char* term, const char* escdelay,
+                                 const char* ssh_connection, const char* ssh_tty,
                                  const char* codeset) {
     TerminalOptions options;
     options.render.colours = colour_mode_from(fenedit_colors, no_color, colorterm, term);
-    options.escape_delay_ms = escape_delay_from(escdelay);
+    options.escape_delay_ms = escape_delay_from(escdelay, ssh_connection, ssh_tty);
     // UTF-8 also in the C locale (whose codeset is plain ASCII); look-alikes only elsewhere.
     const std::string name = lower(codeset ? codeset : "");
     const bool utf8 = name.empty() || name == "utf-8" || name == "utf8" ||
                       name == "ansi_x3.4-1968" || name == "us-ascii" || name == "ascii";
     options.render.utf8 = utf8;
-    options.latin1_input = name == "iso-8859-1" || name == "iso8859-1" || name == "latin1";
+    options.locale_input = !utf8;
     return options;
 }
 
@@ -60,13 +61,15 @@ TerminalOptions terminal_options_from_environment() {
     std::setlocale(LC_CTYPE, "");
     return terminal_options(std::getenv("FENEDIT_COLORS"), std::getenv("NO_COLOR"),
                             std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("ESCDELAY"),
+                            std::getenv("SSH_CONNECTION"), std::getenv("SSH_TTY"),
                             ::nl_langinfo(CODESET));
 }
 
 TerminalBackend::TerminalBackend(int in_fd, const TerminalOptions& options)
     : in_fd_(in_fd),
       options_(options),
-      decoder_(options.escape_delay_ms, options.latin1_input),
+      decoder_(options.escape_delay_ms,
+               options.locale_input ? InputCharset::locale : InputCharset::utf8),
       size_(tty_size()),
       start_ns_(monotonic_ns()) {}
 

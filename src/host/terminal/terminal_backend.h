@@ -15,13 +15,14 @@ namespace host {
 struct TerminalOptions {
     RenderSettings render;
     int escape_delay_ms = default_escape_delay_ms;
-    bool latin1_input = false;
+    bool locale_input = false;  // typed bytes in the locale's character set, not UTF-8
 };
 
-// The options the environment asks for: colours, the locale's character set, ESCDELAY.
-// `codeset` is the locale's, as nl_langinfo(CODESET) names it.
+// The options the environment asks for: colours, the locale's character set, the Esc wait
+// (ESCDELAY, or longer over ssh). `codeset` is the locale's, as nl_langinfo(CODESET) names it.
 TerminalOptions terminal_options(const char* fenedit_colors, const char* no_color,
                                  const char* colorterm, const char* term, const char* escdelay,
+                                 const char* ssh_connection, const char* ssh_tty,
                                  const char* codeset);
 
 // The same from the process's environment and locale.
