@@ -13,19 +13,22 @@
 
 namespace bench {
 
+// `terminal`: what the frames up to `before` left on the terminal.
 inline std::size_t frame_bytes(const host::TextScreen& before, const host::TextScreen& after,
-                               const host::RenderSettings& settings = {}) {
-    return host::render_frame(&before, after, settings).size();
+                               const host::RenderSettings& settings, host::TerminalState terminal) {
+    return host::render_frame(&before, after, settings, terminal).size();
 }
 
 // The least a renderer that sends only the changed cells could send: for each run of them one
-// absolute move, a colour change where the colour changes (a full one for the frame's first),
-// and the characters. The cursor is not counted. Rewriting a few unchanged cells can cost less
-// than a move, so a renderer that bridges short gaps may come in under this.
+// absolute move, a colour change where the colour changes (from `pen`, the colour the terminal
+// was left in; a full one when that is not known), and the characters, in UTF-8. The cursor is
+// not counted. Rewriting a few unchanged cells can cost less than a move, so a renderer that
+// bridges short gaps may come in under this.
 inline std::size_t minimum_bytes(const host::TextScreen& before, const host::TextScreen& after,
-                                 const host::RenderSettings& settings = {}) {
+                                 const host::RenderSettings& settings,
+                                 std::optional<std::uint8_t> pen) {
     std::size_t bytes = 0;
-    std::optional<std::uint8_t> colour;
+    std::optional<std::uint8_t> colour = pen;
     for (int row = 0; row < host::screen_rows; ++row) {
         bool in_run = false;
         for (int column = 0; column < host::screen_columns; ++column) {
@@ -48,7 +51,7 @@ inline std::size_t minimum_bytes(const host::TextScreen& before, const host::Tex
             colour = cell.attribute;
             std::string glyph;
             host::append_utf8(glyph, host::cp437_to_unicode[cell.character]);
-            bytes += settings.utf8 ? glyph.size() : 1;
+            bytes += glyph.size();
         }
     }
     return bytes;

@@ -14,8 +14,20 @@ namespace {
 using host::ColourMode;
 using host::TextScreen;
 
+// A key's change, with the frames of the run up to it, which leave the terminal its colour.
 struct Change {
+    std::vector<TextScreen> run;  // from the first frame to `before`
     TextScreen before, after;
+
+    host::TerminalState terminal_before(const host::RenderSettings& settings) const {
+        host::TerminalState terminal;
+        const TextScreen* shown = nullptr;
+        for (const TextScreen& screen : run) {
+            host::render_frame(shown, screen, settings, terminal);
+            shown = &screen;
+        }
+        return terminal;
+    }
 };
 
 struct RealScreens {
@@ -28,7 +40,9 @@ Change change(const std::vector<host::Frame>& frames, std::size_t before) {
     if (frames.size() <= before + 1 || frames[before].screen == frames[before + 1].screen) {
         std::abort();
     }
-    return {frames[before].screen, frames[before + 1].screen};
+    Change change{{}, frames[before].screen, frames[before + 1].screen};
+    for (std::size_t k = 0; k <= before; ++k) change.run.push_back(frames[k].screen);
+    return change;
 }
 
 const RealScreens& real_screens() {
@@ -45,19 +59,21 @@ const RealScreens& real_screens() {
 }
 
 void report(benchmark::State& state, const Change& change) {
-    const host::RenderSettings settings{static_cast<ColourMode>(state.range(0)), true};
+    const host::RenderSettings settings{static_cast<ColourMode>(state.range(0))};
+    const host::TerminalState terminal = change.terminal_before(settings);
     for (auto _ : state) {
-        std::string frame = host::render_frame(&change.before, change.after, settings);
+        host::TerminalState carried = terminal;
+        std::string frame = host::render_frame(&change.before, change.after, settings, carried);
         benchmark::DoNotOptimize(frame);
     }
     const auto bytes =
-        static_cast<double>(bench::frame_bytes(change.before, change.after, settings));
-    const auto minimum =
-        static_cast<double>(bench::minimum_bytes(change.before, change.after, settings));
+        static_cast<double>(bench::frame_bytes(change.before, change.after, settings, terminal));
+    const auto minimum = static_cast<double>(
+        bench::minimum_bytes(change.before, change.after, settings, terminal.pen));
     state.counters["bytes"] = bytes;
     state.counters["minimum"] = minimum;
     state.counters["ratio"] = bytes / minimum;
-    state.counters["within_2x"] = bytes <= 2 * minimum ? 1 : 0;
+    state.counters["within_1.2x"] = bytes <= 1.2 * minimum ? 1 : 0;
 }
 
 void PickerBarMove(benchmark::State& state) {
@@ -74,7 +90,7 @@ void SheetValueChange(benchmark::State& state) {
 
 void FirstFrame(benchmark::State& state) {
     const TextScreen& screen = real_screens().first;
-    const host::RenderSettings settings{static_cast<ColourMode>(state.range(0)), true};
+    const host::RenderSettings settings{static_cast<ColourMode>(state.range(0))};
     for (auto _ : state) {
         std::string frame = host::render_frame(nullptr, screen, settings);
         benchmark::DoNotOptimize(frame);

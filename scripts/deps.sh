@@ -1,6 +1,6 @@
 # Sourced by the README's two commands: makes sure the Debian packages they need are here.
 # As root it installs what is missing; otherwise it prints the command that would.
-fenedit_packages="cmake ninja-build g++ libgtest-dev libbenchmark-dev tmux git clang libclang-rt-14-dev"
+fenedit_packages="cmake ninja-build g++ libgtest-dev libbenchmark-dev tmux git clang libclang-rt-14-dev locales"
 
 ensure_packages() {
     local missing=""

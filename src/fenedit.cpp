@@ -192,6 +192,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const host::TerminalOptions options = host::terminal_options_from_environment();
+    for (const std::string& warning : options.warnings) {
+        std::fprintf(stderr, "fenedit: %s\n", warning.c_str());
+    }
     if (!host::tty_start(STDIN_FILENO, STDOUT_FILENO)) {
         std::fprintf(stderr, "fenedit: cannot set up the terminal: %s\n", std::strerror(errno));
         return 2;

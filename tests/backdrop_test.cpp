@@ -183,4 +183,46 @@ TEST_F(Backdrop, TheCursorShowsOnlyWhileANameIsEdited) {
     EXPECT_EQ(host::text_screen.cursor.column, 0);
 }
 
+// A terminal of 24 rows leaves the screen's top row out, which is right only while that row
+// holds nothing but the title's rule: so at every wait of every flow, and never the cursor.
+TEST_F(Backdrop, TheTopRowHoldsOnlyTheRule) {
+    const Key games = plain_key('G'), party = plain_key('P'), bad = plain_key('B');
+    const Key any = plain_key('x'), enter = key_enter, esc = key_esc, f10 = key_f10;
+    struct Case {
+        const char* flow;
+        bool nothing_to_list;
+        std::vector<Key> keys;
+    };
+    const Case cases[] = {
+        {"picker, in and out", false, {games, enter, enter, games, esc, any}},
+        {"roster and sheet", false, {party, enter, enter, esc, esc, esc, any}},
+        {"name edited and saved",
+         false,
+         {party, enter, enter, enter, plain_key('X'), key_enter, f10, esc, esc, any}},
+        {"unusable file", false, {bad, enter, any, bad, esc, any}},
+        {"not found", true, {any, any}},
+    };
+    for (const Case& c : cases) {
+        test::FakeDirectories fake;
+        if (c.nothing_to_list) {
+            fake.pretended_working = "/";
+            fake.listings["/"] = {};
+        }
+        const auto run = test::run_scripted(c.keys, flow::main);
+        ASSERT_FALSE(run.ran_out_of_keys) << c.flow;
+        EXPECT_EQ(run.backend.keys_left(), 0u) << c.flow;
+        const auto frames = run.backend.frames();
+        ASSERT_GE(frames.size(), c.keys.size()) << c.flow;
+        for (std::size_t k = 0; k < frames.size(); ++k) {
+            const host::TextScreen& screen = frames[k].screen;
+            for (int column = 0; column < host::screen_columns; ++column) {
+                ASSERT_EQ(screen.at(0, column), (host::Cell{0xC4, 0x01}))
+                    << c.flow << ", frame " << k << ", column " << column;
+            }
+            EXPECT_FALSE(screen.cursor.visible && screen.cursor.row == 0)
+                << c.flow << ", frame " << k;
+        }
+    }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <random>
 #include <string>
 
@@ -12,6 +13,7 @@
 
 namespace {
 
+using host::Charset;
 using host::ColourMode;
 using host::RenderSettings;
 using host::TextScreen;
@@ -39,42 +41,67 @@ TextScreen filled_screen(std::uint8_t attribute) {
     return screen;
 }
 
-// The terminal shows the screen at its top-left and black around it.
+bool box_line(char32_t c) {
+    return c >= U'─' && c <= U'╿';
+}
+
+// In plain ASCII every box line is drawn as a single line; the rest as look-alikes.
+bool ascii_shows(const std::string& got, std::uint8_t code) {
+    const char32_t c = host::cp437_to_unicode[code];
+    if (!box_line(c))
+        return got == test::glyph_of(static_cast<char32_t>(host::cp437_to_ascii(code)));
+    if (std::u32string_view(U"─│┌┐└┘├┤┬┴┼").find(c) != std::u32string_view::npos) {
+        return got == test::glyph_of(c);
+    }
+    for (const char32_t line : std::u32string_view(U"─│┌┐└┘├┤┬┴┼")) {
+        if (got == test::glyph_of(line)) return true;
+    }
+    return false;
+}
+
+// The terminal shows the screen from its row `top_row` at its top-left, and black around it.
 void expect_shows(const test::TerminalModel& terminal, const TextScreen& screen,
-                  const RenderSettings& settings) {
+                  const RenderSettings& settings, int top_row = 0) {
+    EXPECT_FALSE(terminal.line_drawing()) << "a frame ends in the ordinary character set";
     for (int row = 0; row < terminal.rows(); ++row) {
         for (int column = 0; column < terminal.columns(); ++column) {
+            const int screen_row = row + top_row;
             test::TermCell want{" ", test::expected_pen(0x00, settings.colours)};
-            if (row < host::screen_rows && column < host::screen_columns) {
-                const host::Cell cell = screen.at(row, column);
-                want.glyph = test::glyph_of(
-                    settings.utf8 ? host::cp437_to_unicode[cell.character]
-                                  : static_cast<char32_t>(host::cp437_to_ascii(cell.character)));
-                want.pen = test::expected_pen(cell.attribute, settings.colours);
-            }
             const test::TermCell& got = terminal.at(row, column);
-            if (!(got.glyph == want.glyph && got.pen == want.pen)) {
+            bool glyph_right = got.glyph == want.glyph;
+            if (screen_row < host::screen_rows && column < host::screen_columns) {
+                const host::Cell cell = screen.at(screen_row, column);
+                want.glyph = test::glyph_of(host::cp437_to_unicode[cell.character]);
+                want.pen = test::expected_pen(cell.attribute, settings.colours);
+                glyph_right = settings.charset == Charset::utf8
+                                  ? got.glyph == want.glyph
+                                  : ascii_shows(got.glyph, cell.character);
+            }
+            if (!(glyph_right && got.pen == want.pen)) {
                 ADD_FAILURE() << "cell " << row << "," << column << " glyph [" << got.glyph
                               << "] wanted [" << want.glyph << "]";
                 return;
             }
         }
     }
-    EXPECT_EQ(terminal.cursor_visible(), screen.cursor.visible);
-    if (screen.cursor.visible) {
-        EXPECT_EQ(terminal.cursor_row(), screen.cursor.row);
+    const bool cursor_shown = screen.cursor.visible && screen.cursor.row >= top_row;
+    EXPECT_EQ(terminal.cursor_visible(), cursor_shown);
+    if (cursor_shown) {
+        EXPECT_EQ(terminal.cursor_row(), screen.cursor.row - top_row);
         EXPECT_EQ(terminal.cursor_column(), screen.cursor.column);
     }
 }
 
 TEST(Renderer, FirstFrameDrawsEveryCellAndBlacksTheRest) {
     for (const ColourMode mode : all_modes) {
-        for (const bool utf8 : {true, false}) {
-            SCOPED_TRACE(testing::Message()
-                         << "mode " << static_cast<int>(mode) << " utf8 " << utf8);
-            const RenderSettings settings{mode, utf8};
+        for (const Charset charset : {Charset::utf8, Charset::ascii}) {
+            SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode) << " charset "
+                                            << static_cast<int>(charset));
+            const RenderSettings settings{mode, charset};
             const TextScreen screen = random_screen(7);
             test::TerminalModel terminal(31, 97);
+            // as a frame cut short in the line-drawing set left it
+            if (charset == Charset::ascii) terminal.feed("\x1b(0");
             terminal.feed(host::render_frame(nullptr, screen, settings));
             expect_shows(terminal, screen, settings);
         }
@@ -87,7 +114,7 @@ TEST(Renderer, ChangesBringTheTerminalToTheNewScreen) {
         for (unsigned seed = 1; seed <= 30; ++seed) {
             SCOPED_TRACE(testing::Message()
                          << "mode " << static_cast<int>(mode) << " seed " << seed);
-            const RenderSettings settings{mode, true};
+            const RenderSettings settings{mode, seed % 2 ? Charset::utf8 : Charset::ascii};
             const TextScreen before = random_screen(seed);
             TextScreen after = before;
             std::mt19937 random(seed * 77);
@@ -99,9 +126,10 @@ TEST(Renderer, ChangesBringTheTerminalToTheNewScreen) {
             }
             after.cursor = random_screen(seed + 1000).cursor;
             test::TerminalModel terminal(25, 80);
-            terminal.feed(host::render_frame(nullptr, before, settings));
+            host::TerminalState state;
+            terminal.feed(host::render_frame(nullptr, before, settings, state));
             const int moves_before = terminal.moves();
-            terminal.feed(host::render_frame(&before, after, settings));
+            terminal.feed(host::render_frame(&before, after, settings, state));
             expect_shows(terminal, after, settings);
             EXPECT_LE(terminal.moves() - moves_before, changes + 1);  // + the cursor's
         }
@@ -139,7 +167,67 @@ TEST(Renderer, SendsOnlyTheChangedCells) {
         const TextScreen before = filled_screen(0x07);
         TextScreen after = before;
         for (const auto& [row, column, cell] : changes) after.at(row, column) = cell;
-        EXPECT_EQ(host::render_frame(&before, after, {ColourMode::ansi16, true}), bytes);
+        EXPECT_EQ(host::render_frame(&before, after, {ColourMode::ansi16}), bytes);
+    }
+}
+
+// The colour the last frame left the terminal in is not sent again; a change sends only what
+// differs from it.
+TEST(Renderer, ThePenCarriesOverFromFrameToFrame) {
+    struct Case {
+        std::uint8_t pen;
+        host::Cell cell;
+        const char* bytes;
+    };
+    for (const auto& [pen, cell, bytes] : {
+             Case{0x07, {'x', 0x07}, "\x1b[4;6Hx"},
+             Case{0x5E, {'x', 0x5E}, "\x1b[4;6Hx"},
+             Case{0x5E, {'x', 0x07}, "\x1b[4;6H\x1b[37;40mx"},
+             Case{0x07, {'x', 0x87}, "\x1b[4;6H\x1b[5mx"},
+         }) {
+        const TextScreen before = filled_screen(0x00);
+        TextScreen after = before;
+        after.at(3, 5) = cell;
+        host::TerminalState state;
+        state.pen = pen;
+        state.cursor = before.cursor;
+        EXPECT_EQ(host::render_frame(&before, after, {ColourMode::ansi16}, state), bytes);
+        EXPECT_EQ(state.pen, cell.attribute);
+    }
+    // Frame after frame through one state: the second sends no colour at all.
+    TextScreen screen = filled_screen(0x07);
+    host::TerminalState state;
+    host::render_frame(nullptr, screen, {ColourMode::truecolor}, state);
+    TextScreen next = screen;
+    next.at(10, 25) = {'9', 0x5E};
+    EXPECT_EQ(host::render_frame(&screen, next, {ColourMode::truecolor}, state),
+              "\x1b[11;26H\x1b[38;2;255;255;85;48;2;170;0;170m9");
+    screen = next;
+    next.at(10, 25).character = '8';
+    EXPECT_EQ(host::render_frame(&screen, next, {ColourMode::truecolor}, state), "\x1b[11;26H8");
+}
+
+// On a terminal of 24 rows the screen's top row is left out and the rest moves up one.
+TEST(Renderer, TopRowLeftOut) {
+    for (const ColourMode mode : all_modes) {
+        const RenderSettings settings{mode};
+        TextScreen before = random_screen(11);
+        before.cursor = {0, 5, true, 6, 7};  // on the row left out: not shown
+        host::TerminalState state;
+        state.top_row = 1;
+        test::TerminalModel terminal(24, 80);
+        terminal.feed(host::render_frame(nullptr, before, settings, state));
+        expect_shows(terminal, before, settings, 1);
+
+        TextScreen after = before;
+        after.at(0, 3) = {'!', 0x4F};  // left out: sends nothing
+        EXPECT_EQ(host::render_frame(&before, after, settings, state), "");
+        before = after;
+        after.at(24, 79) = {'Z', 0x1F};
+        after.at(1, 0) = {'A', 0x1F};
+        after.cursor = {12, 40, true, 6, 7};
+        terminal.feed(host::render_frame(&before, after, settings, state));
+        expect_shows(terminal, after, settings, 1);
     }
 }
 
@@ -147,40 +235,59 @@ TEST(Renderer, CharactersAreTheirUnicodeGlyphsNeverControlCodes) {
     struct Case {
         std::uint8_t code;
         char32_t utf8_glyph;
-        char ascii_glyph;
+        char32_t ascii_glyph;  // box lines through the line-drawing set, single lines only
     };
     TextScreen screen = filled_screen(0x07);
     for (int code = 0; code < 256; ++code) {
         screen.at(code / 80, code % 80).character = static_cast<std::uint8_t>(code);
     }
-    for (const bool utf8 : {true, false}) {
+    for (const Charset charset : {Charset::utf8, Charset::ascii}) {
         test::TerminalModel terminal(25, 80);  // fails the test on any control code
-        const std::string bytes = host::render_frame(nullptr, screen, {ColourMode::ansi16, utf8});
+        const std::string bytes =
+            host::render_frame(nullptr, screen, {ColourMode::ansi16, charset});
         terminal.feed(bytes);
+        EXPECT_FALSE(terminal.line_drawing());
         for (const auto [code, utf8_glyph, ascii_glyph] : {
-                 Case{0x00, U' ', ' '},
-                 Case{0x01, U'☺', '?'},
-                 Case{0x0A, U'◙', '?'},
-                 Case{0x1B, U'←', '<'},
-                 Case{0x7F, U'⌂', '?'},
-                 Case{0x82, U'é', '?'},
-                 Case{0x9B, U'¢', '?'},
-                 Case{0xC4, U'─', '-'},
-                 Case{0xB3, U'│', '|'},
-                 Case{0xDA, U'┌', '+'},
-                 Case{0xDB, U'█', '#'},
-                 Case{0xFA, U'·', '.'},
-                 Case{'A', U'A', 'A'},
+                 Case{0x00, U' ', U' '}, Case{0x01, U'☺', U'?'}, Case{0x0A, U'◙', U'?'},
+                 Case{0x1B, U'←', U'<'}, Case{0x7F, U'⌂', U'?'}, Case{0x82, U'é', U'?'},
+                 Case{0x9B, U'¢', U'?'}, Case{0xC4, U'─', U'─'}, Case{0xB3, U'│', U'│'},
+                 Case{0xDA, U'┌', U'┌'}, Case{0xCD, U'═', U'─'}, Case{0xBA, U'║', U'│'},
+                 Case{0xC9, U'╔', U'┌'}, Case{0xBC, U'╝', U'┘'}, Case{0xCE, U'╬', U'┼'},
+                 Case{0xB5, U'╡', U'┤'}, Case{0xD1, U'╤', U'┬'}, Case{0xDB, U'█', U'#'},
+                 Case{0xFA, U'·', U'.'}, Case{'A', U'A', U'A'},  Case{'q', U'q', U'q'},
              }) {
             EXPECT_EQ(terminal.at(code / 80, code % 80).glyph,
-                      test::glyph_of(utf8 ? utf8_glyph : static_cast<char32_t>(ascii_glyph)))
-                << "code " << std::hex << int{code} << " utf8 " << utf8;
+                      test::glyph_of(charset == Charset::utf8 ? utf8_glyph : ascii_glyph))
+                << "code " << std::hex << int{code} << " charset " << static_cast<int>(charset);
         }
-        if (!utf8) {
+        if (charset == Charset::ascii) {
             for (const char c : bytes) EXPECT_GE(static_cast<unsigned char>(c), 0x1B);
             for (const char c : bytes) EXPECT_LT(static_cast<unsigned char>(c), 0x7F);
         }
     }
+}
+
+// In the locale's own character set each glyph it has is written in it; the C library says
+// which. C.UTF-8 has them all, the C locale none beyond ASCII.
+TEST(Renderer, TheLocalesCharacterSet) {
+    const std::string was = std::setlocale(LC_CTYPE, nullptr);
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+    const host::GlyphTable& utf8_locale = host::glyph_table(Charset::locale);
+    EXPECT_EQ(utf8_locale[0x82], (host::Glyph{"\xc3\xa9", false}));      // é
+    EXPECT_EQ(utf8_locale[0xFA], (host::Glyph{"\xc2\xb7", false}));      // ·
+    EXPECT_EQ(utf8_locale[0x01], (host::Glyph{"\xe2\x98\xba", false}));  // ☺
+    EXPECT_EQ(utf8_locale[0xDB], (host::Glyph{"\xe2\x96\x88", false}));  // █
+    EXPECT_EQ(utf8_locale['A'], (host::Glyph{"A", false}));
+    std::setlocale(LC_CTYPE, "C");
+    const host::GlyphTable& c_locale = host::glyph_table(Charset::locale);
+    EXPECT_EQ(c_locale[0x82], (host::Glyph{"?", false}));
+    EXPECT_EQ(c_locale[0xCD], (host::Glyph{"q", true}));
+    for (int code = 0; code < 256; ++code) {
+        EXPECT_EQ(c_locale[static_cast<std::size_t>(code)],
+                  host::glyph_table(Charset::ascii)[static_cast<std::size_t>(code)])
+            << code;
+    }
+    std::setlocale(LC_CTYPE, was.c_str());
 }
 
 TEST(Renderer, CursorAtTheEndOfTheFrame) {
@@ -227,10 +334,11 @@ TEST(Renderer, TooSmallSaysSoOnOneLine) {
         const char* says;
     };
     for (const auto& [size, says] : {
-             Case{{20, 60}, "Terminal too small (60 x 20): fenedit needs 80 x 25"},
-             Case{{25, 79}, "Terminal too small (79 x 25): fenedit needs 80 x 25"},
-             Case{{5, 20}, "80x25 needed"},
-             Case{{5, 8}, "80x25 ne"},
+             Case{{20, 60}, "Terminal too small (60 x 20): fenedit needs 80 x 24"},
+             Case{{25, 79}, "Terminal too small (79 x 25): fenedit needs 80 x 24"},
+             Case{{23, 80}, "Terminal too small (80 x 23): fenedit needs 80 x 24"},
+             Case{{5, 20}, "80x24 needed"},
+             Case{{5, 8}, "80x24 ne"},
          }) {
         test::TerminalModel terminal(size.rows, size.columns);
         terminal.feed(host::render_too_small(size, {}));
@@ -240,10 +348,15 @@ TEST(Renderer, TooSmallSaysSoOnOneLine) {
         for (int row = 1; row < size.rows; ++row) EXPECT_EQ(terminal.at(row, 0).glyph, " ");
         EXPECT_FALSE(terminal.cursor_visible());
     }
-    EXPECT_FALSE(host::holds_screen({24, 80}));
+    EXPECT_FALSE(host::holds_screen({23, 80}));
+    EXPECT_TRUE(host::holds_screen({24, 80}));
+    EXPECT_FALSE(host::holds_screen({24, 79}));
     EXPECT_FALSE(host::holds_screen({25, 79}));
     EXPECT_TRUE(host::holds_screen({25, 80}));
     EXPECT_TRUE(host::holds_screen({60, 200}));
+    EXPECT_EQ(host::first_shown_row({24, 80}), 1);
+    EXPECT_EQ(host::first_shown_row({25, 80}), 0);
+    EXPECT_EQ(host::first_shown_row({60, 200}), 0);
 }
 
 }  // namespace

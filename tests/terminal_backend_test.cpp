@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string_view>
 #include <thread>
 
 #include "host/terminal/tty.h"
@@ -19,43 +20,73 @@ namespace {
 using host::ColourMode;
 
 TEST(TerminalOptions, FromTheEnvironmentAndLocale) {
+    using host::Charset;
     struct Case {
         const char *colors, *no_color, *colorterm, *term, *escdelay, *ssh_connection, *ssh_tty,
-            *codeset;
+            *codeset, *charset;
         ColourMode mode;
-        bool utf8;
+        Charset chosen;
         int delay;
         bool locale_input;
+        std::size_t warnings;
     };
     const char* ssh = "192.0.2.7 52314 192.0.2.1 22";
+    const char* no = nullptr;
     for (const auto& c : {
-             Case{nullptr, nullptr, "truecolor", "xterm", nullptr, nullptr, nullptr, "UTF-8",
-                  ColourMode::truecolor, true, 40, false},
-             Case{nullptr, nullptr, nullptr, "xterm-256color", "100", nullptr, nullptr, "utf8",
-                  ColourMode::palette256, true, 100, false},
-             Case{nullptr, nullptr, nullptr, "linux", nullptr, nullptr, nullptr, "ANSI_X3.4-1968",
-                  ColourMode::ansi16, true, 40, false},  // the C locale still gets UTF-8
-             Case{nullptr, "1", nullptr, "xterm", nullptr, nullptr, nullptr, "ISO-8859-1",
-                  ColourMode::monochrome, false, 40, true},
-             Case{nullptr, nullptr, nullptr, "xterm", nullptr, nullptr, nullptr, "ISO-8859-15",
-                  ColourMode::ansi16, false, 40, true},
-             Case{"16", nullptr, "truecolor", "xterm", "x", nullptr, nullptr, "KOI8-R",
-                  ColourMode::ansi16, false, 40, true},
-             Case{nullptr, nullptr, nullptr, "xterm", nullptr, ssh, nullptr, "UTF-8",
-                  ColourMode::ansi16, true, 100, false},
-             Case{nullptr, nullptr, nullptr, "xterm", nullptr, nullptr, "/dev/pts/1", "UTF-8",
-                  ColourMode::ansi16, true, 100, false},
-             Case{nullptr, nullptr, nullptr, "xterm", "10", ssh, "/dev/pts/1", "UTF-8",
-                  ColourMode::ansi16, true, 10, false},
+             Case{no, no, "truecolor", "xterm", no, no, no, "UTF-8", no, ColourMode::truecolor,
+                  Charset::utf8, 40, false, 0},
+             Case{no, no, no, "xterm-256color", "100", no, no, "utf8", no, ColourMode::palette256,
+                  Charset::utf8, 100, false, 0},
+             // the C locale still gets UTF-8
+             Case{no, no, no, "linux", no, no, no, "ANSI_X3.4-1968", no, ColourMode::ansi16,
+                  Charset::utf8, 40, false, 0},
+             Case{no, "1", no, "xterm", no, no, no, "ISO-8859-1", no, ColourMode::monochrome,
+                  Charset::locale, 40, true, 0},
+             Case{no, no, no, "xterm", no, no, no, "ISO-8859-15", no, ColourMode::ansi16,
+                  Charset::locale, 40, true, 0},
+             Case{"16", no, "truecolor", "xterm", "x", no, no, "KOI8-R", no, ColourMode::ansi16,
+                  Charset::locale, 40, true, 0},
+             Case{"24bit", no, no, "xterm", no, no, no, "UTF-8", "ascii", ColourMode::truecolor,
+                  Charset::ascii, 40, false, 0},
+             // ASCII output, but the keys are still typed in the locale's set
+             Case{no, no, no, "xterm", no, no, no, "ISO-8859-1", "ascii", ColourMode::ansi16,
+                  Charset::ascii, 40, true, 0},
+             Case{"mono", no, "truecolor", "xterm", no, no, no, "ISO-8859-15", "UTF8",
+                  ColourMode::monochrome, Charset::utf8, 40, false, 0},
+             Case{"", no, no, "xterm-256color", no, no, no, "UTF-8", "", ColourMode::palette256,
+                  Charset::utf8, 40, false, 0},
+             // unknown values are named, and the choice is made as if they were not set
+             Case{"88", no, "24bit", "xterm", no, no, no, "UTF-8", no, ColourMode::truecolor,
+                  Charset::utf8, 40, false, 1},
+             Case{"Truecolor", no, no, "xterm", no, no, no, "ISO-8859-1", "latin1",
+                  ColourMode::ansi16, Charset::locale, 40, true, 2},
+             // over ssh the Esc wait is longer, unless ESCDELAY says otherwise
+             Case{no, no, no, "xterm", no, ssh, no, "UTF-8", no, ColourMode::ansi16, Charset::utf8,
+                  100, false, 0},
+             Case{no, no, no, "xterm", no, no, "/dev/pts/1", "UTF-8", no, ColourMode::ansi16,
+                  Charset::utf8, 100, false, 0},
+             Case{no, no, no, "xterm", "10", ssh, "/dev/pts/1", "UTF-8", no, ColourMode::ansi16,
+                  Charset::utf8, 10, false, 0},
          }) {
         const auto options =
             host::terminal_options(c.colors, c.no_color, c.colorterm, c.term, c.escdelay,
-                                   c.ssh_connection, c.ssh_tty, c.codeset);
-        EXPECT_EQ(options.render.colours, c.mode) << c.codeset;
-        EXPECT_EQ(options.render.utf8, c.utf8) << c.codeset;
-        EXPECT_EQ(options.escape_delay_ms, c.delay) << c.codeset;
-        EXPECT_EQ(options.locale_input, c.locale_input) << c.codeset;
+                                   c.ssh_connection, c.ssh_tty, c.codeset, c.charset);
+        SCOPED_TRACE(testing::Message() << (c.colors ? c.colors : "-") << " " << c.codeset << " "
+                                        << (c.charset ? c.charset : "-"));
+        EXPECT_EQ(options.render.colours, c.mode);
+        EXPECT_EQ(options.render.charset, c.chosen);
+        EXPECT_EQ(options.escape_delay_ms, c.delay);
+        EXPECT_EQ(options.locale_input, c.locale_input);
+        ASSERT_EQ(options.warnings.size(), c.warnings);
     }
+    const auto named = host::terminal_options("88", nullptr, nullptr, "xterm", nullptr, nullptr,
+                                              nullptr, "UTF-8", "latin1");
+    ASSERT_EQ(named.warnings.size(), 2u);
+    EXPECT_EQ(named.warnings[0],
+              "FENEDIT_COLORS=88 is not one of truecolor, 24bit, 256, 16, mono; the terminal's "
+              "colours are used");
+    EXPECT_EQ(named.warnings[1],
+              "FENEDIT_CHARSET=latin1 is not one of utf8, ascii; the locale's is used");
 }
 
 host::TextScreen sample_screen() {
@@ -66,10 +97,12 @@ host::TextScreen sample_screen() {
     return screen;
 }
 
-void expect_screen(const test::TerminalModel& terminal, const host::TextScreen& screen) {
-    for (int row = 0; row < host::screen_rows; ++row) {
+// The screen from its row `top_row` on, at the terminal's top-left.
+void expect_screen(const test::TerminalModel& terminal, const host::TextScreen& screen,
+                   int top_row = 0) {
+    for (int row = top_row; row < host::screen_rows; ++row) {
         for (int column = 0; column < host::screen_columns; ++column) {
-            ASSERT_EQ(terminal.at(row, column).glyph,
+            ASSERT_EQ(terminal.at(row - top_row, column).glyph,
                       test::glyph_of(static_cast<char32_t>(screen.at(row, column).character)))
                 << row << "," << column;
         }
@@ -123,9 +156,67 @@ TEST_F(TerminalBackendTest, FramesSendOnlyWhatChanged) {
     screen.at(7, 3) = {'Z', 0x17};
     backend.present(screen);
     const std::string frame = pty.output();
-    EXPECT_EQ(frame, "\x1b[8;4H\x1b[0;37;44mZ");
+    EXPECT_EQ(frame, "\x1b[8;4HZ");  // in the colour the first frame left
     terminal.feed(frame);
     expect_screen(terminal, screen);
+}
+
+// Fails as many writes as it is told to, after sending the first half of their bytes when
+// `short_writes`; then writes as the terminal does.
+int failing_writes = 0;
+bool short_writes = false;
+bool flaky_write(std::string_view bytes) {
+    if (failing_writes == 0) return host::tty_write(bytes);
+    --failing_writes;
+    if (short_writes) host::tty_write(bytes.substr(0, bytes.size() / 2));
+    return false;
+}
+
+TEST_F(TerminalBackendTest, AfterAFailedOrShortWriteTheNextFrameSendsEveryCell) {
+    for (const bool short_write : {false, true}) {
+        SCOPED_TRACE(short_write ? "short write" : "failed write");
+        host::TerminalBackend backend(pty.terminal(), options(), flaky_write);
+        host::TextScreen screen = sample_screen();
+        backend.present(screen);
+        pty.output();
+        screen.at(7, 3) = {'Z', 0x17};
+        failing_writes = 1;
+        short_writes = short_write;
+        backend.present(screen);
+        pty.output();
+        // The same screen again: nothing changed since, yet the terminal may lack any of it.
+        backend.present(screen);
+        const std::string frame = pty.output();
+        EXPECT_TRUE(frame.starts_with("\x1b[?25l\x1b[0;30;40m\x1b[2J")) << frame;
+        test::TerminalModel terminal(25, 80);
+        terminal.feed(frame);
+        expect_screen(terminal, screen);
+        backend.present(screen);
+        EXPECT_EQ(pty.output(), "");
+    }
+}
+
+// At 24 rows the top row is left out; a resize to 25 and back draws everything again.
+TEST_F(TerminalBackendTest, TwentyFourRowsLeaveOutTheTopRow) {
+    pty.resize(24, 80);
+    host::TerminalBackend backend(pty.terminal(), options());
+    host::TextScreen screen = sample_screen();
+    for (int column = 0; column < host::screen_columns; ++column) screen.at(0, column) = {'=', 1};
+    screen.at(24, 0) = {'P', 0x07};
+    backend.present(screen);
+    test::TerminalModel short_terminal(24, 80);
+    short_terminal.feed(pty.output());
+    expect_screen(short_terminal, screen, 1);
+
+    for (const int rows : {25, 24}) {
+        pty.resize(rows, 80);
+        pty.type("k");
+        ::raise(SIGWINCH);
+        EXPECT_EQ(backend.read_code(), 'k');
+        test::TerminalModel terminal(rows, 80);
+        terminal.feed(pty.output());
+        expect_screen(terminal, screen, rows == 24 ? 1 : 0);
+    }
 }
 
 TEST_F(TerminalBackendTest, AResizeSendsEveryCellAgain) {
@@ -149,7 +240,7 @@ TEST_F(TerminalBackendTest, TooSmallIgnoresKeysUntilLargeEnough) {
     host::TerminalBackend backend(pty.terminal(), options());
     const host::TextScreen screen = sample_screen();
     backend.present(screen);
-    EXPECT_NE(pty.output().find("fenedit needs 80 x 25"), std::string::npos);
+    EXPECT_NE(pty.output().find("fenedit needs 80 x 24"), std::string::npos);
     pty.type("a");
     // The pty hands typed bytes on asynchronously: until "a" is queued, an empty queue would
     // not mean that the backend took it.

@@ -61,6 +61,12 @@ TEST(ParseCapture, OtherEscapesAreSkippedAndWideGlyphsTakeTwoCells) {
     EXPECT_EQ(cp437_code(screen.at(0, 3)), std::nullopt);
 }
 
+// tmux writes cells of the VT100 line-drawing set between SO and SI, as their letters.
+TEST(ParseCapture, LineDrawingReadsBackAsBoxLines) {
+    const test::TerminalModel screen = test::parse_capture("\x0elqk\x0fq\x0ex\x0f\n", 1, 6);
+    EXPECT_EQ(screen.row_text(0), "┌─┐q│ ");
+}
+
 TEST(ParseCapture, TextBeyondTheScreenIsDropped) {
     const test::TerminalModel screen = test::parse_capture("abcdef\n1\n2\n3", 2, 3);
     EXPECT_EQ(screen.text(), "abc\n1  \n");

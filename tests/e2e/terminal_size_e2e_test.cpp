@@ -29,7 +29,7 @@ TEST_F(TerminalSize, TooSmallShowsOneLineDropsKeysAndGivesTheScreenBack) {
         return true;
     };
     ASSERT_TRUE(session.wait_until(one_line)) << session.last_screen().text();
-    EXPECT_NE(session.last_screen().row_text(0).find("80 x 25"), std::string::npos)
+    EXPECT_NE(session.last_screen().row_text(0).find("needs 80 x 24"), std::string::npos)
         << session.last_screen().row_text(0);
 
     // Esc would end the picker if it were kept for later.
@@ -68,6 +68,47 @@ TEST_F(TerminalSize, TooSmallShowsOneLineDropsKeysAndGivesTheScreenBack) {
     // Still the picker, and it takes keys again.
     session.send_keys({"Right"});
     ASSERT_TRUE(wait_for_cells(session, {{9, 8, "../       ", 0x70}, {9, 21, "OLD/      ", 0x5E}}));
+}
+
+// The spans one row higher, as a terminal of 24 rows shows them.
+std::vector<Span> one_row_up(std::vector<Span> spans) {
+    for (Span& span : spans) --span.row;
+    return spans;
+}
+
+// 80 x 24 shows the screen from its second row: the rule's row is left out. A resize to 25 rows
+// and back draws it all again in its place.
+TEST_F(TerminalSize, TwentyFourRowsShowTheScreenWithoutItsTopRow) {
+    SampleSaves saves;
+    SessionOptions options = fenedit_in(saves.path());
+    options.rows = 24;
+    TmuxSession session(options);
+    std::vector<Span> picker = key_help_box();
+    picker.push_back(picker_top_border(saves.path()));
+    picker.push_back({9, 8, "../       ", 0x5E});
+    picker.push_back({1, 0, "──────", 0x01});  // the logo's rows begin with the rule
+    ASSERT_TRUE(wait_for_cells(session, one_row_up(picker)));
+    EXPECT_EQ(session.last_screen().row_text(0).find("too small"), std::string::npos);
+
+    std::string rule;
+    for (int column = 0; column < 80; ++column) rule += "─";
+    session.resize(80, 25);
+    std::vector<Span> whole = picker;
+    whole.push_back({0, 0, rule, 0x01});
+    ASSERT_TRUE(wait_for_cells(session, whole));
+
+    session.resize(80, 24);
+    ASSERT_TRUE(wait_for_cells(session, one_row_up(picker)));
+    // Keys still work, and the closing prompt stands on the bottom row.
+    session.send_keys({"Right"});
+    ASSERT_TRUE(wait_for_cells(session, one_row_up({{9, 8, "../       ", 0x70}})));
+    session.send_keys({"Escape"});
+    ASSERT_TRUE(session.wait_for_text("Hit a key to continue"));
+    EXPECT_NE(session.last_screen().row_text(23).find("Hit a key to continue"), std::string::npos)
+        << session.last_screen().text();
+    session.send_keys({"x"});
+    ASSERT_TRUE(session.wait_for_exit());
+    EXPECT_EQ(session.exit_status(), 0);
 }
 
 }  // namespace

@@ -155,6 +155,15 @@ void TerminalModel::escape(std::string_view bytes, std::size_t& i) {
         i = end + 1;
         return;
     }
+    if (i + 2 < bytes.size() && bytes[i + 1] == '(') {
+        // G0 designation: the VT100 line-drawing set or ASCII
+        if (bytes[i + 2] != '0' && bytes[i + 2] != 'B') {
+            fail(std::string("an unexpected character set ESC(") + bytes[i + 2]);
+        }
+        line_drawing_ = bytes[i + 2] == '0';
+        i += 3;
+        return;
+    }
     if (mode_ == strict) {
         ADD_FAILURE() << "an escape that is no CSI at byte " << start;
         i = bytes.size();
@@ -271,10 +280,24 @@ void TerminalModel::control(char32_t c) {
     } else if (c == '\n') {
         ++row_;
         column_ = 0;
+    } else if (c == 0x0E || c == 0x0F) {
+        line_drawing_ = c == 0x0E;  // tmux captures cells of the line-drawing set so
     }
 }
 
 void TerminalModel::glyph(char32_t c) {
+    if (line_drawing_) {
+        // The box lines of the VT100 special graphics; nothing else is expected there.
+        constexpr std::string_view letters = "jklmnqtuvwx";
+        constexpr std::u32string_view lines = U"┘┐┌└┼─├┤┴┬│";
+        const std::size_t at = c < 0x80 ? letters.find(static_cast<char>(c)) : letters.npos;
+        if (at == letters.npos) {
+            fail("U+" + std::to_string(static_cast<std::uint32_t>(c)) +
+                 " drawn in the line-drawing set");
+        } else {
+            c = lines[at];
+        }
+    }
     if (mode_ == lenient) {
         if (is_combining(c)) {
             if (column_ > 0 && column_ <= columns_ && row_ < rows_) {

@@ -55,6 +55,7 @@ class TerminalModel {
     int cursor_column() const { return column_; }
     bool cursor_visible() const { return cursor_visible_; }
     const TermPen& pen() const { return pen_; }
+    bool line_drawing() const { return line_drawing_; }  // G0 is the VT100 line-drawing set
     // Counts of what came: cursor moves and SGR sequences.
     int moves() const { return moves_; }
     int colour_changes() const { return colour_changes_; }
@@ -79,6 +80,7 @@ class TerminalModel {
     TermPen pen_;
     int row_ = 0, column_ = 0;
     bool cursor_visible_ = true;
+    bool line_drawing_ = false;
     bool placed_ = false;  // an absolute move came since the last other kind of sequence
     int moves_ = 0, colour_changes_ = 0;
 };

@@ -113,12 +113,19 @@ bool same_look(std::uint8_t a, std::uint8_t b, ColourMode mode) {
 
 }  // namespace
 
+std::optional<ColourMode> colour_mode_named(std::string_view name) {
+    if (name == "truecolor" || name == "24bit") return ColourMode::truecolor;
+    if (name == "256") return ColourMode::palette256;
+    if (name == "16") return ColourMode::ansi16;
+    if (name == "mono") return ColourMode::monochrome;
+    return std::nullopt;
+}
+
 ColourMode colour_mode_from(const char* fenedit_colors, const char* no_color, const char* colorterm,
                             const char* term) {
-    const std::string_view chosen = fenedit_colors ? fenedit_colors : "";
-    if (chosen == "truecolor") return ColourMode::truecolor;
-    if (chosen == "256") return ColourMode::palette256;
-    if (chosen == "16") return ColourMode::ansi16;
+    if (const auto chosen = colour_mode_named(fenedit_colors ? fenedit_colors : "")) {
+        return *chosen;
+    }
     if (no_color != nullptr && *no_color != '\0') return ColourMode::monochrome;
     const std::string_view depth = colorterm ? colorterm : "";
     if (depth == "truecolor" || depth == "24bit") return ColourMode::truecolor;

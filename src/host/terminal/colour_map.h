@@ -2,11 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace host {
 
 enum class ColourMode { truecolor, palette256, ansi16, monochrome };
+
+// The mode FENEDIT_COLORS names: truecolor or 24bit, 256, 16, mono; none for anything else.
+std::optional<ColourMode> colour_mode_named(std::string_view name);
 
 // The mode from the environment: FENEDIT_COLORS overrides, then NO_COLOR, COLORTERM, TERM.
 ColourMode colour_mode_from(const char* fenedit_colors, const char* no_color, const char* colorterm,

@@ -2,16 +2,19 @@
 // of them from an absolute cursor move, with as few moves and colour changes as it can.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "host/terminal/colour_map.h"
+#include "host/terminal/glyphs.h"
 #include "host/text_screen.h"
 
 namespace host {
 
 struct RenderSettings {
     ColourMode colours = ColourMode::truecolor;
-    bool utf8 = true;  // false: ASCII look-alikes, for locales of another character set
+    Charset charset = Charset::utf8;
 };
 
 struct TerminalSize {
@@ -21,12 +24,32 @@ struct TerminalSize {
 };
 
 constexpr bool holds_screen(TerminalSize size) {
-    return size.rows >= screen_rows && size.columns >= screen_columns;
+    // The screen's top row holds only the title's rule, so 24 rows are enough without it.
+    return size.rows >= screen_rows - 1 && size.columns >= screen_columns;
 }
 
-// The bytes that turn a terminal showing `shown` into one showing `now`. Without `shown` (at the
-// start, after a resize or a resume) the whole terminal is drawn: the screen at the top-left,
+// The screen row on the terminal's top row: 1 where the top row is left out.
+constexpr int first_shown_row(TerminalSize size) {
+    return size.rows < screen_rows ? 1 : 0;
+}
+
+// What the terminal has after the frames sent so far, which the next frame need not send again.
+struct TerminalState {
+    std::optional<std::uint8_t> pen;  // the attribute it draws in; none: not known
+    // The cursor as last placed (its place matters only while it shows); none: hidden, with a
+    // shape not known.
+    std::optional<Cursor> cursor;
+    int top_row = 0;  // the screen row on the terminal's top row
+};
+
+// The bytes that turn a terminal showing `shown` into one showing `now`, from what `terminal`
+// says it has, which they then bring up to date. Without `shown` (at the start, after a resize,
+// a resume or a failed write) the whole terminal is drawn: the screen at the top-left,
 // everything else black.
+std::string render_frame(const TextScreen* shown, const TextScreen& now,
+                         const RenderSettings& settings, TerminalState& terminal);
+
+// The same for a terminal whose pen is not known and whose cursor is as `shown` has it.
 std::string render_frame(const TextScreen* shown, const TextScreen& now,
                          const RenderSettings& settings);
 

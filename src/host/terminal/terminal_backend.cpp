@@ -34,6 +34,22 @@ std::string lower(std::string_view text) {
     return out;
 }
 
+// UTF-8 also in the C locale (whose codeset is plain ASCII): containers often lack a locale
+// on a terminal that takes UTF-8.
+Charset charset_from(const std::string& codeset, const char* fenedit_charset,
+                     std::vector<std::string>& warnings) {
+    const std::string chosen = lower(fenedit_charset ? fenedit_charset : "");
+    if (chosen == "utf8") return Charset::utf8;
+    if (chosen == "ascii") return Charset::ascii;
+    if (!chosen.empty()) {
+        warnings.push_back(std::string("FENEDIT_CHARSET=") + fenedit_charset +
+                           " is not one of utf8, ascii; the locale's is used");
+    }
+    const bool utf8 = codeset.empty() || codeset == "utf-8" || codeset == "utf8" ||
+                      codeset == "ansi_x3.4-1968" || codeset == "us-ascii" || codeset == "ascii";
+    return utf8 ? Charset::utf8 : Charset::locale;
+}
+
 [[noreturn]] void end_by_signal(int signal_number) {
     tty_restore();
     std::exit(128 + signal_number);
@@ -44,30 +60,36 @@ std::string lower(std::string_view text) {
 TerminalOptions terminal_options(const char* fenedit_colors, const char* no_color,
                                  const char* colorterm, const char* term, const char* escdelay,
                                  const char* ssh_connection, const char* ssh_tty,
-                                 const char* codeset) {
+                                 const char* codeset, const char* fenedit_charset) {
     TerminalOptions options;
     options.render.colours = colour_mode_from(fenedit_colors, no_color, colorterm, term);
+    if (fenedit_colors && *fenedit_colors && !colour_mode_named(fenedit_colors)) {
+        options.warnings.push_back(std::string("FENEDIT_COLORS=") + fenedit_colors +
+                                   " is not one of truecolor, 24bit, 256, 16, mono; the "
+                                   "terminal's colours are used");
+    }
     options.escape_delay_ms = escape_delay_from(escdelay, ssh_connection, ssh_tty);
-    // UTF-8 also in the C locale (whose codeset is plain ASCII); look-alikes only elsewhere.
     const std::string name = lower(codeset ? codeset : "");
-    const bool utf8 = name.empty() || name == "utf-8" || name == "utf8" ||
-                      name == "ansi_x3.4-1968" || name == "us-ascii" || name == "ascii";
-    options.render.utf8 = utf8;
-    options.locale_input = !utf8;
+    options.render.charset = charset_from(name, fenedit_charset, options.warnings);
+    // Keys are typed in the locale's set whatever the output is forced to, unless it is UTF-8.
+    std::vector<std::string> ignored;
+    options.locale_input = options.render.charset != Charset::utf8 &&
+                           charset_from(name, nullptr, ignored) == Charset::locale;
     return options;
 }
 
 TerminalOptions terminal_options_from_environment() {
-    std::setlocale(LC_CTYPE, "");
+    std::setlocale(LC_ALL, "");
     return terminal_options(std::getenv("FENEDIT_COLORS"), std::getenv("NO_COLOR"),
                             std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("ESCDELAY"),
                             std::getenv("SSH_CONNECTION"), std::getenv("SSH_TTY"),
-                            ::nl_langinfo(CODESET));
+                            ::nl_langinfo(CODESET), std::getenv("FENEDIT_CHARSET"));
 }
 
-TerminalBackend::TerminalBackend(int in_fd, const TerminalOptions& options)
+TerminalBackend::TerminalBackend(int in_fd, const TerminalOptions& options, TerminalWriter write)
     : in_fd_(in_fd),
       options_(options),
+      write_(write),
       decoder_(options.escape_delay_ms,
                options.locale_input ? InputCharset::locale : InputCharset::utf8),
       size_(tty_size()),
@@ -121,7 +143,7 @@ void TerminalBackend::sleep_until(std::int64_t ms) {
 void TerminalBackend::present(const TextScreen& screen) {
     wanted_ = screen;
     have_wanted_ = true;
-    show();
+    update_terminal();
 }
 
 void TerminalBackend::handle_signals() {
@@ -135,13 +157,13 @@ void TerminalBackend::handle_signals() {
                 size_ = tty_size();
                 have_sent_ = false;
                 showing_too_small_ = false;
-                show();
+                update_terminal();
                 break;
             case SIGWINCH:
                 size_ = tty_size();
                 have_sent_ = false;
                 showing_too_small_ = false;
-                show();
+                update_terminal();
                 break;
             default:
                 end_by_signal(signal_number);
@@ -149,19 +171,25 @@ void TerminalBackend::handle_signals() {
     }
 }
 
-void TerminalBackend::show() {
+void TerminalBackend::update_terminal() {
     if (!have_wanted_) return;
     if (!holds_screen(size_)) {
-        if (!showing_too_small_) tty_write(render_too_small(size_, options_.render));
-        showing_too_small_ = true;
+        // Sent again on the next frame when it may not have arrived whole.
+        if (!showing_too_small_)
+            showing_too_small_ = write_(render_too_small(size_, options_.render));
         have_sent_ = false;
         return;
     }
     showing_too_small_ = false;
-    const std::string frame = render_frame(have_sent_ ? &sent_ : nullptr, wanted_, options_.render);
-    if (!frame.empty()) tty_write(frame);
+    if (!have_sent_) {
+        terminal_ = TerminalState{};
+        terminal_.top_row = first_shown_row(size_);
+    }
+    const std::string frame =
+        render_frame(have_sent_ ? &sent_ : nullptr, wanted_, options_.render, terminal_);
     sent_ = wanted_;
-    have_sent_ = true;
+    // After a failed or short write the terminal may hold any part of the frame.
+    have_sent_ = frame.empty() || write_(frame);
 }
 
 }  // namespace host

@@ -5,10 +5,14 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/backend.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/renderer.h"
+#include "host/terminal/tty.h"
 
 namespace host {
 
@@ -16,23 +20,29 @@ struct TerminalOptions {
     RenderSettings render;
     int escape_delay_ms = default_escape_delay_ms;
     bool locale_input = false;  // typed bytes in the locale's character set, not UTF-8
+    // What the environment asks for that cannot be had, one line each, for standard error.
+    std::vector<std::string> warnings;
 };
 
-// The options the environment asks for: colours, the locale's character set, the Esc wait
-// (ESCDELAY, or longer over ssh). `codeset` is the locale's, as nl_langinfo(CODESET) names it.
+// The options the environment asks for: colours, the character set, the Esc wait (ESCDELAY,
+// or longer over ssh). `codeset` is the locale's, as nl_langinfo(CODESET) names it;
+// FENEDIT_CHARSET overrides it.
 TerminalOptions terminal_options(const char* fenedit_colors, const char* no_color,
                                  const char* colorterm, const char* term, const char* escdelay,
                                  const char* ssh_connection, const char* ssh_tty,
-                                 const char* codeset);
+                                 const char* codeset, const char* fenedit_charset = nullptr);
 
-// The same from the process's environment and locale.
+// The same from the process's environment and locale, which it sets from the environment.
 TerminalOptions terminal_options_from_environment();
+
+// Sends bytes to the terminal; false when they may not all have arrived.
+using TerminalWriter = bool (*)(std::string_view bytes);
 
 // Needs tty_start() first. The signals that end the program restore the terminal and exit
 // with 128 + the signal's number from inside the wait that sees them.
 class TerminalBackend : public Backend {
   public:
-    TerminalBackend(int in_fd, const TerminalOptions& options);
+    TerminalBackend(int in_fd, const TerminalOptions& options, TerminalWriter write = tty_write);
 
     std::uint8_t read_code() override;
     std::int64_t now_ms() override;
@@ -43,10 +53,12 @@ class TerminalBackend : public Backend {
     // Waits for key bytes or a signal, until the key decoder's deadline if it has one.
     void wait_for_input();
     void handle_signals();
-    void show();
+    // Sends what the terminal lacks of the wanted screen, or the too-small line.
+    void update_terminal();
 
     int in_fd_;
     TerminalOptions options_;
+    TerminalWriter write_;
     KeyDecoder decoder_;
     std::deque<std::uint8_t> codes_;
     TerminalSize size_;
@@ -54,6 +66,7 @@ class TerminalBackend : public Backend {
     TextScreen sent_{};
     bool have_wanted_ = false;
     bool have_sent_ = false;  // false: the next frame draws every cell
+    TerminalState terminal_;  // what the frames sent so far left on the terminal
     bool showing_too_small_ = false;
     std::int64_t start_ns_;
 };

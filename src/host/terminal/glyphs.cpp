@@ -1,0 +1,110 @@
+// CP437 codes as terminal bytes, charset by charset.
+#include "host/terminal/glyphs.h"
+
+#include <climits>
+#include <clocale>
+#include <cstdlib>
+#include <cwchar>
+#include <string_view>
+
+#include "host/cp437.h"
+
+namespace host {
+namespace {
+
+// The VT100 special graphics have single lines only, so each double or mixed line takes the
+// single line of the same shape.
+constexpr std::u32string_view box_lines = U"─│┌┐└┘├┤┬┴┼═║╒╓╔╕╖╗╘╙╚╛╜╝╞╟╠╡╢╣╤╥╦╧╨╩╪╫╬";
+constexpr std::string_view box_line_bytes = "qxlkmjtuwvnqxlllkkkmmmjjjtttuuuwwwvvvnnn";
+static_assert(box_lines.size() == box_line_bytes.size());
+
+// Bytes the terminal would take for a control: C0 and DEL anywhere, and C1 as a byte of its
+// own, as the ISO 8859 sets have them.
+bool holds_control(std::string_view bytes) {
+    for (const char byte : bytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (code < 0x20 || code == 0x7F) return true;
+    }
+    const auto first = static_cast<unsigned char>(bytes.front());
+    return bytes.size() == 1 && first >= 0x80 && first < 0xA0;
+}
+
+// The glyph's bytes in the current locale, when its character set has the glyph.
+std::optional<std::string> in_locale(char32_t c) {
+    std::array<char, MB_LEN_MAX> buffer{};
+    std::mbstate_t state{};
+    const std::size_t size = std::wcrtomb(buffer.data(), static_cast<wchar_t>(c), &state);
+    if (size == static_cast<std::size_t>(-1) || size == 0) return std::nullopt;
+    const std::string bytes(buffer.data(), size);
+    // A stateful charset would need shifts around it; those are controls and are refused here.
+    if (holds_control(bytes)) return std::nullopt;
+    return bytes;
+}
+
+Glyph fallback(std::uint8_t code) {
+    const char32_t c = cp437_to_unicode[code];
+    if (const auto line = line_drawing_byte(c)) return Glyph{std::string(1, *line), true};
+    return Glyph{std::string(1, cp437_to_ascii(code)), false};
+}
+
+GlyphTable utf8_table() {
+    GlyphTable table;
+    for (int code = 0; code < 256; ++code) {
+        append_utf8(table[static_cast<std::size_t>(code)].bytes,
+                    cp437_to_unicode[static_cast<std::size_t>(code)]);
+    }
+    return table;
+}
+
+GlyphTable ascii_table() {
+    GlyphTable table;
+    for (int code = 0; code < 256; ++code) {
+        table[static_cast<std::size_t>(code)] = fallback(static_cast<std::uint8_t>(code));
+    }
+    return table;
+}
+
+GlyphTable locale_table() {
+    GlyphTable table = ascii_table();
+    for (int code = 1; code < 256; ++code) {
+        if (code >= 0x20 && code < 0x7F) continue;  // ASCII is ASCII in every locale we take
+        if (auto bytes = in_locale(cp437_to_unicode[static_cast<std::size_t>(code)])) {
+            table[static_cast<std::size_t>(code)] = Glyph{*bytes, false};
+        }
+    }
+    return table;
+}
+
+}  // namespace
+
+std::optional<char> line_drawing_byte(char32_t c) {
+    const std::size_t at = box_lines.find(c);
+    if (at == std::u32string_view::npos) return std::nullopt;
+    return box_line_bytes[at];
+}
+
+const GlyphTable& glyph_table(Charset charset) {
+    static const GlyphTable utf8 = utf8_table();
+    static const GlyphTable ascii = ascii_table();
+    static GlyphTable locale;
+    static std::string locale_name;
+    static bool built = false;
+    switch (charset) {
+        case Charset::utf8:
+            return utf8;
+        case Charset::ascii:
+            return ascii;
+        case Charset::locale:
+            break;
+    }
+    const char* name = std::setlocale(LC_CTYPE, nullptr);
+    const std::string now = name ? name : "";
+    if (!built || now != locale_name) {
+        locale = locale_table();
+        locale_name = now;
+        built = true;
+    }
+    return locale;
+}
+
+}  // namespace host

@@ -1,0 +1,90 @@
+// The bytes fenedit sends in a locale whose character set is not UTF-8: Latin-1, made for the
+// test with localedef in a private LOCPATH. Each glyph Latin-1 has is written in it, box lines
+// through the VT100 line-drawing set.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "e2e/fenedit_e2e.h"
+
+namespace e2e {
+namespace {
+
+std::string read_all(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+class Charset : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (!tmux_available()) FAIL() << tmux_missing_message;
+        RunOptions slow;
+        slow.timeout = std::chrono::milliseconds(60000);  // localedef on a busy machine
+        const ProcessResult made = run_process({"localedef", "-i", "en_US", "-f", "ISO-8859-1",
+                                                (locales.path / "en_US.ISO-8859-1").string()},
+                                               slow);
+        if (made.exit_status != 0 || !fs::exists(locales.path / "en_US.ISO-8859-1")) {
+            GTEST_SKIP() << "cannot make a Latin-1 locale with localedef (Debian package "
+                            "locales): "
+                         << made.err;
+        }
+    }
+
+    // fenedit in the pane once the pane's output is recorded into `sent`: the shell waits for
+    // a line before it starts fenedit.
+    SessionOptions latin1_fenedit(const fs::path& dir, const fs::path& sent) {
+        SessionOptions options =
+            session_options({"sh", "-c", "read line; exec \"$0\"", fenedit_binary}, dir);
+        options.environment = {"LOCPATH=" + locales.path.string(), "LANG=en_US.ISO-8859-1"};
+        recording = "cat > '" + sent.string() + "'";
+        return options;
+    }
+
+    test::TempDir locales;
+    std::string recording;
+};
+
+TEST_F(Charset, Latin1GetsItsOwnGlyphsAndLineDrawing) {
+    SampleSaves saves;
+    test::TempDir out;
+    const fs::path sent = out.path / "sent";
+    TmuxSession session(latin1_fenedit(saves.path(), sent));
+    session.tmux({"pipe-pane", "-O", "-t", "e2e", recording});
+    session.send_keys({"Enter"});
+    // tmux draws the line-drawing set as box lines. It takes UTF-8 only and drops the Latin-1
+    // dots, so only rows without them are compared.
+    const std::vector<Span> rows_without_dots = {
+        {8, 37, "┌ ", 0x17},
+        {8, 60, "────────────┐", 0x17},
+        {15, 37, "└──────────────────────────────────┘", 0x17}};
+    ASSERT_TRUE(wait_for_cells(session, rows_without_dots));
+    ASSERT_TRUE(end_run_from_picker(session));
+
+    // tmux hands the pane's output to the recorder on its own time: wait for the last bytes.
+    std::string bytes = read_all(sent);
+    for (const auto until = std::chrono::steady_clock::now() + 15s;
+         bytes.find("\x1b[?1049l") == std::string::npos && std::chrono::steady_clock::now() < until;
+         bytes = read_all(sent)) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_NE(bytes.find("\x1b[?1049l"), std::string::npos) << "the run's bytes were not recorded";
+    // The key-help box's corner and rule: ESC ( 0, then 'l' and 'q' for ┌ and ─.
+    EXPECT_NE(bytes.find("\x1b(0l"), std::string::npos);
+    EXPECT_NE(bytes.find("qqqqqqqqqqqq"), std::string::npos);
+    EXPECT_NE(bytes.find("\x1b(B"), std::string::npos);
+    // The middle dot of the captions and the key-help box is Latin-1's.
+    EXPECT_NE(bytes.find('\xb7'), std::string::npos);
+    // No UTF-8: no box line, block or dot in it.
+    EXPECT_EQ(bytes.find("\xe2\x94"), std::string::npos);
+    EXPECT_EQ(bytes.find("\xe2\x96"), std::string::npos);
+    EXPECT_EQ(bytes.find("\xc2\xb7"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace e2e
