@@ -126,7 +126,7 @@ std::string backup_folder() {
 std::string back_up_before_first_save(const std::string& path) {
     if (!backups_enabled || made.count(path) != 0) return {};
     const std::string folder = backup_folder();
-    if (folder.empty()) return "There is no folder to keep it.";
+    if (folder.empty()) return "No folder to keep it in.";
     if (!make_folders(folder)) return "Its folder cannot be made.";
     const std::string name = path.substr(path.find_last_of('/') + 1);
     const std::time_t now = std::time(nullptr);

@@ -227,7 +227,7 @@ bool saved(const Stored& stored) {
             return false;
         case Outcome::no_backup:
             tell(heading, {"No backup could be made:", stored.reason,
-                           "Start with --no-backup to save", "without one."});
+                           "Start with --no-backup to", "save without one."});
             return false;
         case Outcome::damaged: {
             const std::string backup = backup_made_of(save_path);
