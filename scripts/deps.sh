@@ -1,14 +1,21 @@
 # Sourced by the README's two commands: makes sure the Debian packages they need are here.
 # As root it installs what is missing; otherwise it prints the command that would.
-fenedit_packages="cmake ninja-build g++ libgtest-dev libbenchmark-dev tmux git clang libclang-rt-14-dev locales"
-# The Windows build (preset windows) and wine for its tests; scripts/test installs them as root.
-fenedit_windows_packages="g++-mingw-w64-x86-64-posix googletest wine wine64"
 
-# The packages of the list given (fenedit_packages when none) that are not installed.
+# What fenedit and make_samples need to be built, and all that scripts/run builds.
+run_packages="cmake ninja-build g++"
+# What the whole suite needs besides; groff-base renders the manual page and dpkg-dev gives the
+# package its dependencies.
+test_packages="$run_packages libgtest-dev libbenchmark-dev tmux git clang libclang-rt-14-dev locales groff-base dpkg-dev"
+
+# The Windows build and wine for its tests: scripts/test installs them as root, and runs the
+# windows preset whenever they are there.
+windows_packages="g++-mingw-w64-x86-64-posix googletest wine wine64"
+
+# missing_packages PACKAGE...: those of them not installed.
 missing_packages() {
     local missing=""
     local package
-    for package in ${*:-$fenedit_packages}; do
+    for package in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
             missing="$missing $package"
         fi
@@ -16,7 +23,7 @@ missing_packages() {
     echo "$missing"
 }
 
-# Installs the packages of the list given (fenedit_packages when none) that are missing.
+# ensure_packages PACKAGE...
 ensure_packages() {
     local missing
     missing=$(missing_packages "$@")
@@ -32,11 +39,12 @@ ensure_packages() {
     fi
 }
 
-# Configures (once) and builds one preset.
+# Configures and builds one preset, or only the targets named after it. Configuring each time
+# lets a build tree made before the test packages were there find them now.
 build_preset() {
     local preset=$1
-    if [ ! -f "build/$preset/build.ninja" ]; then
-        cmake --preset "$preset" >/dev/null || return 1
-    fi
-    cmake --build --preset "$preset" --parallel "$(nproc)"
+    shift
+    [ $# -eq 0 ] || set -- --target "$@"
+    cmake --preset "$preset" >/dev/null || return 1
+    cmake --build --preset "$preset" --parallel "$(nproc)" "$@"
 }

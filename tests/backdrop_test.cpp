@@ -84,7 +84,7 @@ class Backdrop : public ::testing::Test {
 constexpr Area picker_area{8, 4, 12, 35};
 constexpr Area roster_area{8, 4, 13, 32};
 constexpr Area sheet_area{7, 4, 23, 75};
-constexpr Area message_area{8, 3, 11, 36};  // two lines: the file's name and the reason
+constexpr Area message_area{8, 3, 11, 34};  // two lines: the file's name and the reason
 constexpr Area not_found_area{8, 3, 10, 34};
 
 TEST_F(Backdrop, EachWindowPutsItBack) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 
 #include "support/directories.h"
@@ -135,6 +136,27 @@ TEST(WorkingDirectory, CannotBeToldOnceRemoved) {
     ASSERT_EQ(rmdir(temp.inside("doomed").c_str()), 0);
     EXPECT_EQ(host::working_directory(), std::nullopt);
     EXPECT_FALSE(host::change_directory(temp.inside("doomed")));
+}
+
+// Entered one name at a time, a folder can lie deeper than any path the system opens.
+TEST(WorkingDirectory, APathTooLongForTheSystemIsNotTold) {
+    test::TempDir temp{test::TempDir::moves_in};
+    const std::string name(200, 'd');
+    int depth = 0;
+    while (host::working_directory().has_value() && depth < 100) {
+        ASSERT_EQ(mkdir(name.c_str(), 0700), 0);
+        ASSERT_TRUE(host::change_directory(name));
+        ++depth;
+    }
+    errno = 0;
+    EXPECT_EQ(host::working_directory(), std::nullopt);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    EXPECT_GT(depth, 1);
+    // The temporary directory cannot remove what lies past the limit; take it down from below.
+    for (; depth > 0; --depth) {
+        ASSERT_TRUE(host::change_directory(".."));
+        ASSERT_EQ(rmdir(name.c_str()), 0);
+    }
 }
 
 TEST(DirectorySeam, AStandInReplacesTheFileSystemAndGoesAway) {

@@ -57,6 +57,7 @@ std::string working() {
 
 // What a window routine removes while the picker is open.
 std::string doomed;
+bool doomed_on_open = false;
 void remove_doomed() {
     std::filesystem::remove_all(doomed);
 }
@@ -483,33 +484,79 @@ TEST(PickFileWalk, EscapeOrUpwardsStillEndsInTheStart) {
               std::string::npos);
 }
 
-TEST(PickFileStates, ChangingIntoARemovedDirectoryFails) {
-    test::TempDir temp{test::TempDir::moves_in};
-    temp.make_directory("gone");
-    doomed = temp.inside("gone");
-    const Picked picked = pick({plain_key('g'), key_enter}, remove_doomed);
-    EXPECT_EQ(picked.state, screen::kit_directory_failed);
-    EXPECT_EQ(picked.path, "");
-    EXPECT_EQ(working(), temp.inside());
-    EXPECT_EQ(host::text_screen, host::TextScreen{});
-    EXPECT_FALSE(screen::pick_read_no_key);
-}
-
-TEST(PickFileStates, ADirectoryThatCannotBeEnteredOrRead) {
-    test::TempDir temp{test::TempDir::moves_in};
-    temp.make_directory("locked");
-    for (const bool unreadable : {false, true}) {
+// A folder that cannot be walked into is named with the reason; then the pick ends as a
+// failed change, back in the start.
+TEST(PickFileStates, AFolderThatCannotBeOpenedIsNamedWithTheReason) {
+    struct Case {
+        const char* what;
+        void (*arrange)(const test::TempDir&, test::FakeDirectories&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"removed before it is entered",
+         [](const test::TempDir&, test::FakeDirectories&) { doomed_on_open = true; },
+         "It is no longer there."},
+        {"not to be entered",
+         [](const test::TempDir&, test::FakeDirectories& fake) {
+             fake.unenterable.insert("locked");
+         },
+         "Access to it is refused."},
+        {"entered but not read",
+         [](const test::TempDir& temp, test::FakeDirectories& fake) {
+             fake.unreadable.insert(temp.inside("locked"));
+         },
+         "Access to it is refused."},
+        {"unreadable for another reason",
+         [](const test::TempDir& temp, test::FakeDirectories& fake) {
+             fake.unreadable.insert(temp.inside("locked"));
+             fake.refusal = EIO;
+         },
+         "Its entries cannot be read."},
+        {"its path too long for the system",
+         [](const test::TempDir& temp, test::FakeDirectories& fake) {
+             fake.working_errors[temp.inside("locked")] = ENAMETOOLONG;
+         },
+         "Its path is too long."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir temp{test::TempDir::moves_in};
+        temp.make_directory("locked");
+        doomed = temp.inside("locked");
+        doomed_on_open = false;
         test::FakeDirectories fake;
-        if (unreadable)
-            fake.unreadable.insert(temp.inside("locked"));
-        else
-            fake.unenterable.insert("locked");
-        const Picked picked = pick({plain_key('l'), key_enter});
-        EXPECT_EQ(picked.state, screen::kit_directory_failed) << unreadable;
+        c.arrange(temp, fake);
+        const Picked picked = pick({plain_key('l'), key_enter, plain_key('x')},
+                                   doomed_on_open ? remove_doomed : nullptr);
+        EXPECT_EQ(picked.state, screen::kit_directory_failed);
+        EXPECT_EQ(picked.path, "");
+        const auto frames = picked.run.key_frames();
+        ASSERT_EQ(frames.size(), 3u);
+        EXPECT_EQ(test::row_text(frames[2].screen, 9, 5, 25), "Cannot open folder locked");
+        const int width = static_cast<int>(std::string_view(c.reason).size());
+        EXPECT_EQ(test::row_text(frames[2].screen, 10, 5, width), c.reason);
+        EXPECT_EQ(test::row_attribute(frames[2].screen, 10, 5, width), 0x7F);
         EXPECT_EQ(working(), temp.inside());
         EXPECT_EQ(fake.changes.back(), temp.inside());
         EXPECT_EQ(screen::open_window_count(), 0);
+        EXPECT_EQ(host::text_screen, host::TextScreen{}) << "the message put back what it covered";
+        EXPECT_FALSE(screen::pick_read_no_key);
     }
+}
+
+// A name too long for the heading's line gets a line of its own, cut at the interior.
+TEST(PickFileStates, ALongFolderNameGetsALineOfItsOwn) {
+    test::TempDir temp{test::TempDir::moves_in};
+    const std::string name = "a folder with a name longer than the window";
+    temp.make_directory(name);
+    test::FakeDirectories fake;
+    fake.unenterable.insert(name);
+    const Picked picked = pick({key_right, key_enter, plain_key('x')});
+    const auto frames = picked.run.key_frames();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(test::row_text(frames[2].screen, 9, 5, 30), "Cannot open folder           │");
+    EXPECT_EQ(test::row_text(frames[2].screen, 10, 5, 30), name.substr(0, 28) + " │");
+    EXPECT_EQ(test::row_text(frames[2].screen, 11, 5, 24), "Access to it is refused.");
 }
 
 TEST(PickFileStates, NothingToListInTheRoot) {

@@ -130,18 +130,46 @@ TEST(ProgramRun, AfterTheRosterThePickerStartsAfresh) {
     expect_finished(frames[6].screen, true);
 }
 
-TEST(ProgramRun, AFailedChangeShowsThePickerAgain) {
+TEST(ProgramRun, AFailedChangeSaysWhyAndShowsThePickerAgain) {
     test::TempDir temp{test::TempDir::moves_in};
     temp.make_directory("locked");
     test::FakeDirectories fake;
     fake.unenterable.insert("locked");
-    const auto run =
-        test::run_scripted({plain_key('l'), key_enter, key_esc, plain_key('x')}, flow::main);
+    const auto run = test::run_scripted(
+        {plain_key('l'), key_enter, plain_key('x'), key_esc, plain_key('x')}, flow::main);
     const auto frames = run.key_frames();
-    ASSERT_EQ(frames.size(), 4u);
+    ASSERT_EQ(frames.size(), 5u);
     EXPECT_EQ(test::picker_bar(frames[1].screen), "locked/");
-    EXPECT_EQ(test::picker_bar(frames[2].screen), "../");
-    expect_finished(frames[3].screen, true);
+    EXPECT_EQ(test::row_text(frames[2].screen, 9, 5, 25), "Cannot open folder locked");
+    EXPECT_EQ(test::row_text(frames[2].screen, 10, 5, 24), "Access to it is refused.");
+    EXPECT_EQ(test::picker_bar(frames[3].screen), "../");
+    expect_finished(frames[4].screen, true);
+}
+
+// The start is removed while the user is in a sibling folder: a file chosen there still opens,
+// and the run ends once the roster is left, since the start cannot be listed again.
+TEST(ProgramRun, AFileChosenAfterTheStartWasRemovedStillOpens) {
+    test::TempDir temp{test::TempDir::moves_in};
+    temp.make_directory("start");
+    temp.make_directory("sibling");
+    temp.make_file("sibling/PARTY.SAV", std::string(2181, 'x'));
+    const std::string start = temp.inside("start"), sibling = temp.inside("sibling");
+    ASSERT_TRUE(host::change_directory(start));
+    test::FakeDirectories fake;
+    fake.before_listing = [&](const std::string& path) {
+        if (path == sibling) rmdir(start.c_str());
+    };
+    const auto run = test::run_scripted({key_enter, plain_key('s'), key_enter, key_right, key_enter,
+                                         key_esc, plain_key('x'), plain_key('y')},
+                                        flow::main);
+    EXPECT_FALSE(run.ran_out_of_keys);
+    const auto frames = run.key_frames();
+    ASSERT_EQ(frames.size(), 8u);
+    EXPECT_EQ(test::picker_bar(frames[4].screen), "PARTY.SAV");
+    EXPECT_EQ(test::row_text(frames[5].screen, 13, 11, 13), " Esc to Quit ") << "the roster";
+    EXPECT_EQ(test::row_text(frames[6].screen, 10, 5, 26), "in was removed or renamed,");
+    expect_finished(frames[7].screen, false);
+    expect_closing_prompt(frames[7].screen);
 }
 
 TEST(ProgramRun, NothingToListShowsNotFoundThenThePromptAlone) {
@@ -186,12 +214,23 @@ TEST(ProgramRun, APickerThatCannotGoOnEndsTheRunWithAMessage) {
              ASSERT_TRUE(host::change_directory(gone));
              ASSERT_EQ(rmdir(gone.c_str()), 0);
          },
-         {{9, "The folder this run started in"}, {10, "was removed or renamed, so no"}}},
+         {{9, "The folder this run started"},
+          {10, "in was removed or renamed,"},
+          {11, "so no file can be listed."}}},
+        {"the starting directory's path is too long",
+         [](const test::TempDir& temp, test::FakeDirectories& fake) {
+             fake.working_errors[temp.inside()] = ENAMETOOLONG;
+         },
+         {{9, "The path of the folder this"},
+          {10, "run started in is too long,"},
+          {11, "so no file can be listed."}}},
         {"the starting directory cannot be read",
          [](const test::TempDir& temp, test::FakeDirectories& fake) {
              fake.unreadable.insert(temp.inside());
          },
-         {{10, "cannot be read, so no file"}}},
+         {{9, "The folder this run started"},
+          {10, "in cannot be read, so no"},
+          {11, "file can be listed."}}},
         // Memory stays short for any window: not even the message can be shown, and the picker
         // is not shown again and again.
         {"no memory for any window",
@@ -215,6 +254,12 @@ TEST(ProgramRun, APickerThatCannotGoOnEndsTheRunWithAMessage) {
         EXPECT_FALSE(run.ran_out_of_keys);
         const auto frames = run.key_frames();
         ASSERT_EQ(frames.size(), shown ? 2u : 1u);
+        if (shown) {
+            // The not-found window's frame, clear of the key-help box.
+            EXPECT_EQ(test::row_text(frames[0].screen, 8, 3, 32),
+                      "┌──────────────────────────────┐");
+            EXPECT_EQ(frames[0].screen.at(9, 35), (host::Cell{' ', 0x07}));
+        }
         for (const auto& [row, text] : c.message) {
             const int width = static_cast<int>(std::string_view(text).size());
             EXPECT_EQ(test::row_text(frames[0].screen, row, 5, width), text);

@@ -336,7 +336,8 @@ TEST_F(Roster, ALongFileNameGetsALineOfItsOwn) {
     const auto frames = ran.key_frames();
     const host::TextScreen& shown = frames[0].screen;
     EXPECT_EQ(test::row_text(shown, 9, 5, 11), "Cannot use ");
-    EXPECT_EQ(test::row_text(shown, 10, 5, 31), "the party before the long wint ");
+    // Cut at the interior, a blank before the border at column 34.
+    EXPECT_EQ(test::row_text(shown, 10, 5, 30), "the party before the long wi │");
     EXPECT_EQ(test::row_text(shown, 11, 5, 28), "The file is no longer there.");
 }
 

@@ -22,6 +22,8 @@
 #include "flow/roster.h"
 #include "host/keys.h"
 #include "screen/kit.h"
+#include "screen/message.h"
+#include "screen/message.h"
 #include "support/record_oracle.h"
 #include "support/save_fixture.h"
 #include "support/scripted_run.h"
@@ -245,12 +247,15 @@ TEST_F(SaveSafety, AFileThatMayBeDamagedNamesItsBackup) {
     EXPECT_NE(text.find("Its backup is"), std::string::npos) << text;
     // The backup's path follows, cut into lines of the window's width.
     std::string shown_path;
+    constexpr auto width = static_cast<int>(screen::message_width);
     for (int row = 13; row < 13 + 6; ++row) {
-        std::string line = test::row_text(shown, row, 5, 30);
+        std::string line = test::row_text(shown, row, 5, width);
         while (!line.empty() && line.back() == ' ') line.pop_back();
         shown_path += line;
     }
-    EXPECT_NE(shown_path.find(backup.substr(backup.size() > 180 ? backup.size() - 177 : 0)),
+    // At most six lines; a path cut at the front begins with "...".
+    const std::size_t most = 6 * screen::message_width;
+    EXPECT_NE(shown_path.find(backup.substr(backup.size() > most ? backup.size() - most + 3 : 0)),
               std::string::npos)
         << text;
 }
@@ -461,7 +466,7 @@ TEST_F(SaveSafety, ALinkOutOfTheFolderIsRefusedAndOneInsideWorks) {
     ASSERT_EQ(refused.key_frames().size(), 2u);
     const std::string text = message_text(refused.key_frames()[0].screen);
     EXPECT_NE(text.find("Cannot use PARTY.SAV"), std::string::npos) << text;
-    EXPECT_NE(text.find("It links outside this folder."), std::string::npos) << text;
+    EXPECT_NE(text.find("It links out of this folder."), std::string::npos) << text;
     EXPECT_EQ(test::read_file(dir.path / "notes.txt"), notes);
 
     bool inside_checked = false, inside_stored = false;
@@ -492,7 +497,7 @@ TEST_F(SaveSafety, ALinkOutOfTheFolderIsRefusedAndOneInsideWorks) {
     EXPECT_TRUE(swapped_checked);
     EXPECT_FALSE(swapped_stored);
     ASSERT_EQ(swapped.key_frames().size(), 1u);
-    EXPECT_NE(message_text(swapped.key_frames()[0].screen).find("It links outside this folder."),
+    EXPECT_NE(message_text(swapped.key_frames()[0].screen).find("It links out of this folder."),
               std::string::npos);
     EXPECT_EQ(test::read_file(dir.path / "notes.txt"), notes);
 }

@@ -51,7 +51,7 @@ void drop_old_copies(const std::string& folder, const std::string& name) {
 std::string back_up_before_first_save(const std::string& path) {
     if (!backups_enabled || made.count(path) != 0) return {};
     const std::string folder = backup_folder();
-    if (folder.empty()) return "There is no folder to keep it.";
+    if (folder.empty()) return "No folder to keep it in.";
     if (!make_folders(folder)) return "Its folder cannot be made.";
     const std::string name = path.substr(path.find_last_of(host::path_separator) + 1);
     const std::string stamp = time_stamp(std::time(nullptr));

@@ -227,8 +227,8 @@ bool saved(const Stored& stored) {
             tell(heading, {"The file was changed by", "another program since it was", "opened."});
             return false;
         case Outcome::no_backup:
-            tell(heading, {"No backup could be made:", stored.reason,
-                           "Start with --no-backup to save", "without one."});
+            tell(heading, {"No backup could be made:", stored.reason, "Start with --no-backup to",
+                           "save without one."});
             return false;
         case Outcome::damaged: {
             const std::string backup = backup_made_of(save_path);

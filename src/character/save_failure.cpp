@@ -16,7 +16,7 @@ const char* describe(SaveFailure failure) {
         case SaveFailure::too_short:
             return "Too short to hold a party.";
         case SaveFailure::links_outside:
-            return "It links outside this folder.";
+            return "It links out of this folder.";
         case SaveFailure::read_failed:
             return "The file could not be read.";
         case SaveFailure::write_failed:

@@ -33,11 +33,13 @@ struct EndingMessage {
     std::vector<std::string_view> lines;
 };
 
-const std::array<EndingMessage, 3> ending_messages = {{
+const std::array<EndingMessage, 4> ending_messages = {{
     {screen::kit_start_directory_gone,
-     {"The folder this run started in", "was removed or renamed, so no", "file can be listed."}},
+     {"The folder this run started", "in was removed or renamed,", "so no file can be listed."}},
+    {screen::kit_start_path_too_long,
+     {"The path of the folder this", "run started in is too long,", "so no file can be listed."}},
     {screen::kit_directory_failed,
-     {"The folder this run started in", "cannot be read, so no file", "can be listed."}},
+     {"The folder this run started", "in cannot be read, so no", "file can be listed."}},
     {screen::kit_out_of_memory, {"Not enough memory to show", "the list of files."}},
 }};
 
@@ -59,7 +61,10 @@ void main() {
             screen::pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, save_pattern, nullptr);
         state = screen::kit_error;
         if (state == screen::kit_escape || state == screen::kit_nothing_to_list) break;
-        if (state == screen::kit_start_directory_gone || screen::pick_read_no_key) break;
+        if (state == screen::kit_start_directory_gone || state == screen::kit_start_path_too_long ||
+            screen::pick_read_no_key) {
+            break;
+        }
         if (state == screen::kit_ok) show_roster();
     }
     if (state == screen::kit_nothing_to_list) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <vector>
 
 namespace host {
@@ -32,7 +33,17 @@ std::optional<EntryKind> kind_of(int directory_fd, const dirent& entry) {
 std::optional<std::string> PosixDirectoryService::working_directory() {
     std::vector<char> buffer(256);
     for (;;) {
-        if (getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.data());
+        if (getcwd(buffer.data(), buffer.size()) != nullptr) {
+            std::string path(buffer.data());
+#ifdef PATH_MAX
+            // The C library finds paths that the system then refuses to open or change to.
+            if (path.size() >= PATH_MAX) {
+                errno = ENAMETOOLONG;
+                return std::nullopt;
+            }
+#endif
+            return path;
+        }
         if (errno != ERANGE) return std::nullopt;
         buffer.resize(buffer.size() * 2);
     }
@@ -59,7 +70,9 @@ bool PosixDirectoryService::list_directory(const std::string& path, const EntryV
         const auto kind = kind_of(dirfd(directory), *entry);
         if (kind && !visit(name, *kind)) break;
     }
+    const int error = errno;
     closedir(directory);
+    errno = error;  // why the listing failed, not what closing made of it
     return ok;
 }
 

@@ -14,11 +14,12 @@ enum class EntryKind { file, directory };
 // Called for each listed entry; returning false stops the listing.
 using EntryVisitor = std::function<bool(std::string_view name, EntryKind kind)>;
 
+// Each call that fails leaves errno saying why.
 class DirectoryService {
   public:
     virtual ~DirectoryService() = default;
     // The working directory's absolute path, or nothing when it cannot be told (it was
-    // removed, say).
+    // removed, say, or its path is longer than the system takes: ENAMETOOLONG).
     virtual std::optional<std::string> working_directory() = 0;
     virtual bool change_directory(const std::string& path) = 0;
     // The entries of the directory at `path`, in the order the system keeps them; false when

@@ -23,6 +23,8 @@ constexpr int kit_nothing_to_list = 24;
 // The directory the picker started in can no longer be reached (removed or renamed while it was
 // open, or before it started): no listing can ever succeed again.
 constexpr int kit_start_directory_gone = 25;
+// The path of the directory the picker starts in is longer than the system can report.
+constexpr int kit_start_path_too_long = 26;
 
 extern int kit_error;
 

@@ -8,8 +8,8 @@
 namespace screen {
 
 void show_message(const std::vector<std::string_view>& lines) {
-    // Over the free area left of the key-help box, where the picker and the roster stand.
-    constexpr int top = 8, left = 3, right = 36, text_column = 5;
+    // The not-found window's columns, clear of the key-help box that starts at column 37.
+    constexpr int top = 8, left = 3, right = 34, text_column = 5;
     // A blank is kept before the right border, as on the left.
     static_assert(message_width == static_cast<std::size_t>(right - text_column - 1));
     const int bottom = top + static_cast<int>(lines.size()) + 1;

@@ -9,7 +9,7 @@
 namespace screen {
 
 // The most characters a line shows; the rest of a longer line is cut.
-constexpr std::size_t message_width = 30;
+constexpr std::size_t message_width = 28;
 
 void show_message(const std::vector<std::string_view>& lines);
 

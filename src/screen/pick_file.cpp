@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <new>
 #include <optional>
 #include <string>
@@ -17,13 +18,22 @@
 #include "screen/keyboard.h"
 #include "screen/kit.h"
 #include "screen/kit_state.h"
+#include "screen/message.h"
 
 namespace screen {
 
 bool pick_read_no_key = false;
 
+namespace {
+
+// The directory the last pick started in, when it could not be gone back to.
+std::string lost_start;
+
+}  // namespace
+
 void reset_picker() {
     pick_read_no_key = false;
+    lost_start.clear();
 }
 
 namespace {
@@ -45,6 +55,7 @@ struct Listing {
     int per_row = 1;      // C
     int view = 0;         // the list row the view starts with
     int bar = 0;
+    int error = 0;  // errno of a listing that could not be read
 };
 
 int count(const Listing& listing) {
@@ -250,7 +261,10 @@ ListingResult read_listing(const std::string& directory, const std::string& patt
                 }
                 return true;
             });
-        if (!read) return ListingResult::unreadable;
+        if (!read) {
+            listing.error = errno;
+            return ListingResult::unreadable;
+        }
         listing.entries.clear();
         for (std::string& name : subdirectories.sorted()) {
             listing.entries.push_back(Entry{std::move(name), {}, true});
@@ -321,6 +335,40 @@ struct PickerArguments {
     void (*on_open)();
 };
 
+// Why a folder the user chose could not be opened, by the system's error; what is not here is
+// told by the step that failed.
+struct FolderReason {
+    int error;
+    const char* text;
+};
+constexpr std::array<FolderReason, 6> folder_reasons = {{
+    {ENAMETOOLONG, "Its path is too long."},
+    {EACCES, "Access to it is refused."},
+    {EPERM, "Access to it is refused."},
+    {ENOENT, "It is no longer there."},
+    {ENOTDIR, "It is no longer a folder."},
+    {ELOOP, "It links in a loop."},
+}};
+
+enum class FolderStep { enter, read };
+
+// Names the folder and says why it cannot be opened; `error` is errno as the step left it.
+void report_folder(const Entry& entry, FolderStep step, int error) {
+    const std::string heading = "Cannot open folder";
+    const std::string name = host::utf8_to_cp437(entry.name.substr(0, entry.name.size() - 1));
+    const char* reason =
+        step == FolderStep::enter ? "It cannot be entered." : "Its entries cannot be read.";
+    for (const FolderReason& known : folder_reasons) {
+        if (known.error == error) reason = known.text;
+    }
+    const std::string one_line = heading + " " + name;
+    if (one_line.size() <= message_width) {
+        show_message({one_line, reason});
+    } else {
+        show_message({heading, name, reason});
+    }
+}
+
 // From the first listing to a chosen file or a failure; the caller changes back to `start`.
 int walk(const PickerArguments& arguments, const std::string& start, const std::string& pattern,
          std::string& path) {
@@ -332,9 +380,12 @@ int walk(const PickerArguments& arguments, const std::string& start, const std::
                     arguments.window_attribute,
                     arguments.bar_attribute,
                     {}};
+    Entry last_entered;
+    const Entry* entered = nullptr;  // the entry last walked into, for its name
     for (bool first = true;; first = false) {
         switch (read_listing(directory, pattern, listing)) {
             case ListingResult::unreadable:
+                if (entered != nullptr) report_folder(*entered, FolderStep::read, listing.error);
                 return kit_directory_failed;
             case ListingResult::out_of_memory:
                 return kit_out_of_memory;
@@ -359,19 +410,23 @@ int walk(const PickerArguments& arguments, const std::string& start, const std::
         const std::optional<int> chosen = choose(listing);
         close_window();
         if (!chosen) return kit_escape;
-        const Entry& entry = listing.entries[static_cast<std::size_t>(*chosen)];
+        Entry entry = listing.entries[static_cast<std::size_t>(*chosen)];
         if (!entry.directory) {
             path = directory;
             if (!directory.ends_with(host::path_separator)) path += host::path_separator;
             path += entry.name;
             return kit_ok;
         }
-        if (!host::change_directory(entry.name.substr(0, entry.name.size() - 1))) {
+        const bool changed = host::change_directory(entry.name.substr(0, entry.name.size() - 1));
+        // Entered by its name, a folder may still have a path longer than the system takes.
+        const auto now = changed ? host::working_directory() : std::nullopt;
+        if (!now) {
+            report_folder(entry, FolderStep::enter, errno);
             return kit_directory_failed;
         }
-        const auto now = host::working_directory();
-        if (!now) return kit_directory_failed;
         directory = *now;
+        last_entered = std::move(entry);
+        entered = &last_entered;
     }
 }
 
@@ -384,19 +439,31 @@ std::string pick_file(int top, int left, int bottom, int right, int box_type,
     pick_read_no_key = true;
     std::string upper_pattern = pattern;
     for (char& c : upper_pattern) c = static_cast<char>(upper(static_cast<std::uint8_t>(c)));
+    if (!lost_start.empty()) {
+        // The last pick chose a file but could not go back to where it started.
+        if (!host::change_directory(lost_start)) {
+            kit_error = kit_start_directory_gone;
+            return {};
+        }
+        lost_start.clear();
+    }
     const auto start = host::working_directory();
     if (!start) {
-        kit_error = kit_start_directory_gone;
+        kit_error = errno == ENAMETOOLONG ? kit_start_path_too_long : kit_start_directory_gone;
         return {};
     }
     std::string path;
     int state = walk(PickerArguments{top, left, bottom, right, box_type, border_attribute,
                                      window_attribute, bar_attribute, show_path, on_open},
                      *start, upper_pattern, path);
-    // Whatever happened, the program goes on in the directory it started in.
+    // Whatever happened, the program goes on in the directory it started in. A file chosen
+    // has its whole path, so it can still be opened when that directory has gone.
     if (!host::change_directory(*start)) {
-        state = kit_start_directory_gone;
-        path.clear();
+        if (state == kit_ok) {
+            lost_start = *start;
+        } else {
+            state = kit_start_directory_gone;
+        }
     }
     kit_error = state;
     return path;

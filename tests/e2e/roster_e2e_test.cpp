@@ -88,13 +88,15 @@ TEST_F(Roster, AFileTooShortForAPartyIsNamedAndLeftAsItWas) {
                screen.row_text(9).find("X.SAV") != std::string::npos;
     })) << session.last_screen().text();
     const test::TerminalModel message = session.capture();
-    EXPECT_TRUE(cells_are(message, {{8, 3, "┌", 0x71}, {9, 3, "│ ", 0x71}, {9, 36, "│", 0x71}}));
+    // The not-found window's frame: the backdrop shows between it and the key-help box.
+    EXPECT_TRUE(cells_are(
+        message, {{8, 3, "┌", 0x71}, {9, 3, "│ ", 0x71}, {9, 34, "│", 0x71}, {9, 35, "  ", 0x07}}));
     int bottom = 10;
     while (bottom < 24 && message.at(bottom, 3).glyph != "└") ++bottom;
     ASSERT_LT(bottom, 24) << message.text();
     EXPECT_GT(bottom, 10) << "a reason below the name\n" << message.text();
     for (int row = 9; row < bottom; ++row) {
-        for (int column = 5; column < 36; ++column) {
+        for (int column = 5; column < 34; ++column) {
             const test::TermCell& cell = message.at(row, column);
             if (cell.glyph != " ") {
                 EXPECT_EQ(pc_attribute(cell), 0x7F) << row << "," << column;

@@ -2,6 +2,8 @@
 // directory to work in.
 #pragma once
 
+#include <cerrno>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -30,9 +32,12 @@ class FakeDirectories : public host::DirectoryService {
 
     std::set<std::string> unreadable;              // listing these paths fails
     std::set<std::string> unenterable;             // changing to these (as given) fails
+    int refusal = EACCES;                          // errno of those failures
+    std::map<std::string, int> working_errors;     // working directories not told, and why
     std::map<std::string, Listed> listings;        // listed as given, in this order
     std::optional<std::string> pretended_working;  // reported instead of the real one
     std::vector<std::string> changes;              // every change asked for, in order
+    std::function<void(const std::string& path)> before_listing;  // called with each path listed
     int listings_allowed = 1000;  // past these a run is stopped as if it ran out of keys
 
   private:
