@@ -27,7 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The same bytes taken as CP437 codes that can be typed (0x20 to 0xFF), written as UTF-8.
     std::string codes, utf8;
-    for (const std::uint8_t byte : bytes) {
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
         if (byte < 0x20) continue;
         codes += static_cast<char>(byte);
         host::append_utf8(utf8, host::cp437_to_unicode[byte]);

@@ -1,11 +1,17 @@
 # Sourced by the README's two commands: makes sure the Debian packages they need are here.
 # As root it installs what is missing; otherwise it prints the command that would.
-fenedit_packages="cmake ninja-build g++ libgtest-dev libbenchmark-dev tmux git clang libclang-rt-14-dev locales"
 
+# What fenedit and make_samples need to be built, and all that scripts/run builds.
+run_packages="cmake ninja-build g++"
+# What the whole suite needs besides; groff-base renders the manual page and dpkg-dev gives the
+# package its dependencies.
+test_packages="$run_packages libgtest-dev libbenchmark-dev tmux git clang libclang-rt-14-dev locales groff-base dpkg-dev"
+
+# ensure_packages PACKAGE...
 ensure_packages() {
     local missing=""
     local package
-    for package in $fenedit_packages; do
+    for package in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
             missing="$missing $package"
         fi
@@ -22,11 +28,12 @@ ensure_packages() {
     fi
 }
 
-# Configures (once) and builds one preset.
+# Configures and builds one preset, or only the targets named after it. Configuring each time
+# lets a build tree made before the test packages were there find them now.
 build_preset() {
     local preset=$1
-    if [ ! -f "build/$preset/build.ninja" ]; then
-        cmake --preset "$preset" >/dev/null || return 1
-    fi
-    cmake --build --preset "$preset" --parallel "$(nproc)"
+    shift
+    [ $# -eq 0 ] || set -- --target "$@"
+    cmake --preset "$preset" >/dev/null || return 1
+    cmake --build --preset "$preset" --parallel "$(nproc)" "$@"
 }

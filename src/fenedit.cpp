@@ -1,10 +1,15 @@
 // The process entry: arguments, the terminal checks, then the program on the terminal.
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "character/backup.h"
 #include "flow/program.h"
@@ -12,27 +17,176 @@
 #include "host/terminal/terminal_backend.h"
 #include "host/terminal/tty.h"
 
+namespace {
+
+constexpr const char* help_text =
+    "Usage: fenedit [OPTION]... [DIR]\n"
+    "Edit the party members in the save files (*.SAV) of the game Fenmarrow, on a\n"
+    "full-screen 80 x 25 text screen. The file picker starts in DIR, or in the\n"
+    "current directory; F10 on a member's sheet writes it into its file, in place.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help       print this help and exit\n"
+    "  -V, --version    print the version and exit\n"
+    "      --no-backup  no copy into the backups folder before a file's first save\n"
+    "  --               end the options: what follows is DIR\n"
+    "\n"
+    "Keys:\n"
+    "  File picker  arrows, PgUp, PgDn, Home, End, a letter: choose an entry\n"
+    "               Enter: open the folder or file   Esc: end the run, then any key\n"
+    "  Roster       Up, Down: choose a member   Enter: its sheet   Esc: back\n"
+    "  Sheet        Up, Down: choose a value    Left, Right: -1, +1\n"
+    "               PgUp, PgDn: +10, -10        Tab: every value to 99\n"
+    "               Enter: edit a name          Esc: leave without saving\n"
+    "               F10, Ctrl+S or Alt+0: save the member in place and leave\n"
+    "\n"
+    "Environment:\n"
+    "  FENEDIT_COLORS   truecolor or 24bit, 256, 16 or mono (else from the terminal)\n"
+    "  NO_COLOR         when set: monochrome\n"
+    "  COLORTERM        truecolor or 24bit: the exact colours\n"
+    "  TERM             the terminal type; dumb, empty or unset is refused\n"
+    "  LANG, LC_ALL     the locale's character set (C and POSIX: UTF-8)\n"
+    "  FENEDIT_CHARSET  utf8 or ascii, in place of the locale's character set\n"
+    "  ESCDELAY         ms that tell a lone Esc from a key (40; 100 over ssh)\n"
+    "  XDG_STATE_HOME   backups go to $XDG_STATE_HOME/fenedit/backups\n"
+    "                   (by default ~/.local/state/fenedit/backups)\n"
+    "\n"
+    "Exit status: 0 done, 1 help not written, 2 wrong use, 128+N ended by signal N.\n"
+    "The manual page says more: man fenedit\n";
+
+constexpr const char* version_text =
+    "fenedit " FENEDIT_VERSION
+    "\n"
+    "Copyright (c) 2026 the fenedit developers. MIT License: there is NO WARRANTY.\n";
+
+// What the command line asks for.
+struct Arguments {
+    bool help = false;
+    bool version = false;
+    bool no_backup = false;
+    std::optional<std::string> directory;
+};
+
+// One row per option: the flag it sets.
+struct OptionRow {
+    std::string_view long_name;  // with its "--"
+    char short_name;             // 0: none
+    bool Arguments::*flag;
+};
+
+constexpr std::array option_table = {
+    OptionRow{"--help", 'h', &Arguments::help},
+    OptionRow{"--version", 'V', &Arguments::version},
+    OptionRow{"--no-backup", 0, &Arguments::no_backup},
+};
+
+// A name as it can be shown on a terminal: no control byte of it reaches the terminal.
+std::string shown(std::string_view name) {
+    std::string text(name);
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    return text;
+}
+
+int usage_error(const std::string& message) {
+    std::fprintf(stderr, "fenedit: %s\nTry 'fenedit --help'.\n", message.c_str());
+    return 2;
+}
+
+// The GNU way: options anywhere until "--", short ones grouped (-hV), --help and --version
+// acting where they stand. Returns the exit status when the run ends here.
+std::optional<int> parse_arguments(int argc, char** argv, Arguments& arguments) {
+    bool options_ended = false;
+    std::optional<std::string> extra;
+    for (int i = 1; i < argc && !arguments.help && !arguments.version; ++i) {
+        const std::string_view arg = argv[i];
+        if (options_ended || arg.size() < 2 || arg[0] != '-') {
+            if (!arguments.directory) {
+                arguments.directory = std::string(arg);
+            } else if (!extra) {
+                extra = std::string(arg);
+            }
+        } else if (arg == "--") {
+            options_ended = true;
+        } else if (arg.starts_with("--")) {
+            const std::string_view name = arg.substr(0, arg.find('='));
+            const OptionRow* row = nullptr;
+            for (const OptionRow& option : option_table) {
+                if (option.long_name == name) row = &option;
+            }
+            if (row == nullptr) return usage_error("unrecognized option '" + shown(arg) + "'");
+            if (name.size() != arg.size()) {
+                return usage_error("option '" + std::string(name) + "' doesn't allow an argument");
+            }
+            arguments.*row->flag = true;
+        } else {
+            for (const char letter : arg.substr(1)) {
+                const OptionRow* row = nullptr;
+                for (const OptionRow& option : option_table) {
+                    if (option.short_name == letter) row = &option;
+                }
+                if (row == nullptr) {
+                    return usage_error("invalid option -- '" + shown(std::string_view(&letter, 1)) +
+                                       "'");
+                }
+                arguments.*row->flag = true;
+                if (arguments.help || arguments.version) break;
+            }
+        }
+    }
+    if (!arguments.help && !arguments.version && extra) {
+        return usage_error("extra operand '" + shown(*extra) + "'");
+    }
+    return std::nullopt;
+}
+
+// Help and version go to standard output, whose failure is an error like any other.
+int print(const char* text) {
+    std::fputs(text, stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "fenedit: write error: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
+// The picker starts in the working directory, so DIR becomes it, once it is known to be a folder
+// that can be listed: said now, while the terminal is still as the shell left it.
+bool enter_directory(const std::string& directory) {
+    const std::string name = shown(directory);
+    struct stat status {};
+    if (stat(directory.c_str(), &status) != 0) {
+        std::fprintf(stderr, "fenedit: cannot open '%s': %s\n", name.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        std::fprintf(stderr, "fenedit: '%s' is not a directory\n", name.c_str());
+        return false;
+    }
+    DIR* listing = opendir(directory.c_str());
+    if (listing == nullptr) {
+        std::fprintf(stderr, "fenedit: cannot read '%s': %s\n", name.c_str(), std::strerror(errno));
+        return false;
+    }
+    closedir(listing);
+    if (chdir(directory.c_str()) != 0) {
+        std::fprintf(stderr, "fenedit: cannot enter '%s': %s\n", name.c_str(),
+                     std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::puts(
-            "Usage: fenedit\n"
-            "Edits the party members in the save files (*.SAV) of the current directory.");
-        return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::puts("fenedit " FENEDIT_VERSION);
-        return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--no-backup") == 0) {
-        character::backups_enabled = false;
-        argc = 1;
-    }
-    if (argc > 1) {
-        std::fprintf(stderr,
-                     "fenedit: unknown argument '%s'\nUsage: fenedit [--help | --version]\n",
-                     argv[1]);
-        return 2;
-    }
+    Arguments arguments;
+    if (const std::optional<int> status = parse_arguments(argc, argv, arguments)) return *status;
+    if (arguments.help) return print(help_text);
+    if (arguments.version) return print(version_text);
+    if (arguments.no_backup) character::backups_enabled = false;
+    if (arguments.directory && !enter_directory(*arguments.directory)) return 2;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("fenedit: standard input and output must be a terminal\n", stderr);
         return 2;

@@ -242,6 +242,9 @@ TEST_F(TerminalBackendTest, TooSmallIgnoresKeysUntilLargeEnough) {
     backend.present(screen);
     EXPECT_NE(pty.output().find("fenedit needs 80 x 24"), std::string::npos);
     pty.type("a");
+    // The pty hands typed bytes on asynchronously: until "a" is queued, an empty queue would
+    // not mean that the backend took it.
+    while (pty.unread_input() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     std::thread grow([this] {
         // once the backend has taken the "a", the terminal grows
         while (pty.unread_input() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));

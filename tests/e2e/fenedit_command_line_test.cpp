@@ -1,11 +1,16 @@
-// The fenedit binary from outside: its arguments, and refusing to run without a terminal.
+// The fenedit binary from outside: its options and its DIR, and refusing to run without a
+// terminal.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "e2e/fenedit_e2e.h"
 #include "e2e/process.h"
 #include "e2e/tmux_session.h"
 
@@ -14,34 +19,165 @@ namespace {
 
 const std::string fenedit = FENEDIT_BINARY;
 
-TEST(FeneditCommandLine, ArgumentsWithoutATerminal) {
+std::string joined(const std::vector<std::string>& args) {
+    std::string text;
+    for (const std::string& arg : args) text += (text.empty() ? "" : " ") + arg;
+    return args.empty() ? "(none)" : text;
+}
+
+// The folders and files the arguments name, in a folder every user may enter.
+class CommandLineFixture {
+  public:
+    CommandLineFixture() {
+        dir_.make_directory("saves");
+        dir_.make_directory("-saves");
+        dir_.make_directory("locked");
+        dir_.make_file("file.txt", "not a folder\n");
+        ::chmod(dir_.path.c_str(), 0755);
+        ::chmod((dir_.path / "locked").c_str(), 0);
+    }
+    const fs::path& path() const { return dir_.path; }
+
+  private:
+    test::TempDir dir_;
+};
+
+TEST(FeneditCommandLine, OptionsAndFolderWithoutATerminal) {
+    enum Stream { out, err };
+    enum How {
+        plain,
+        to_full_device,  // standard output is /dev/full
+        unprivileged,    // as a user whom permissions hold back (root reads every folder)
+    };
     struct Case {
         std::vector<std::string> args;
+        How how;
         int status;
-        const char* out;  // expected in standard output, "" for none at all
-        const char* err;  // likewise for standard error
+        Stream stream;                   // where the words are; the other stream stays empty
+        int lines;                       // in that stream; 0: any number
+        std::vector<std::string> words;  // each somewhere in that stream
     };
-    for (const auto& [args, status, out, err] : {
-             Case{{"--help"}, 0, "Usage: fenedit", ""},
-             Case{{"--version"}, 0, "fenedit " FENEDIT_VERSION, ""},
-             Case{{"--bogus"}, 2, "", "Usage: fenedit"},
-             Case{{"extra"}, 2, "", "Usage: fenedit"},
-             Case{{"--help", "--version"}, 2, "", "Usage: fenedit"},
-             Case{{}, 2, "", "must be a terminal"},
-         }) {
+    const std::string try_help = "Try 'fenedit --help'.";
+    const std::string version = "fenedit " FENEDIT_VERSION;
+    const std::vector<Case> cases = {
+        {{"--help"},
+         plain,
+         0,
+         out,
+         0,
+         {"Usage: fenedit [OPTION]... [DIR]",
+          "-h, --help",
+          "-V, --version",
+          "--no-backup",
+          "--  ",
+          "FENEDIT_COLORS",
+          "24bit",
+          "mono",
+          "NO_COLOR",
+          "COLORTERM",
+          "TERM",
+          "dumb",
+          "LANG",
+          "LC_ALL",
+          "FENEDIT_CHARSET",
+          "ESCDELAY",
+          "100 over ssh",
+          "XDG_STATE_HOME",
+          "fenedit/backups",
+          "F10, Ctrl+S or Alt+0",
+          "Esc: end the run",
+          "man fenedit"}},
+        {{"-h"}, plain, 0, out, 0, {"Usage: fenedit [OPTION]... [DIR]"}},
+        {{"--version"}, plain, 0, out, 2, {version + "\n", "MIT"}},
+        {{"-V"}, plain, 0, out, 2, {version + "\n"}},
+        // --help and --version act where they stand, wherever that is.
+        {{"--help", "--version"}, plain, 0, out, 0, {"Usage: fenedit"}},
+        {{"-Vh"}, plain, 0, out, 2, {version}},
+        {{"--help", "--bogus"}, plain, 0, out, 0, {"Usage: fenedit"}},
+        {{"saves", "more", "--help"}, plain, 0, out, 0, {"Usage: fenedit"}},
+        {{"--bogus", "--help"}, plain, 2, err, 2, {"unrecognized option '--bogus'", try_help}},
+        {{"-x"}, plain, 2, err, 2, {"invalid option -- 'x'", try_help}},
+        {{"-hx"}, plain, 0, out, 0, {"Usage: fenedit"}},
+        {{"-xh"}, plain, 2, err, 2, {"'x'", try_help}},
+        {{"--help=yes"}, plain, 2, err, 2, {"'--help' doesn't allow an argument", try_help}},
+        {{"saves", "more"}, plain, 2, err, 2, {"extra operand 'more'", try_help}},
+        {{"saves", "--", "more"}, plain, 2, err, 2, {"'more'", try_help}},
+        // A DIR that can be listed gets as far as the terminal check.
+        {{}, plain, 2, err, 1, {"must be a terminal"}},
+        {{"saves"}, plain, 2, err, 1, {"must be a terminal"}},
+        {{"--", "-saves"}, plain, 2, err, 1, {"must be a terminal"}},
+        {{"saves", "--no-backup"}, plain, 2, err, 1, {"must be a terminal"}},
+        {{"-"}, plain, 2, err, 1, {"cannot open '-': No such file or directory"}},
+        {{"--", "--help"}, plain, 2, err, 1, {"cannot open '--help': No such file or directory"}},
+        {{"missing"}, plain, 2, err, 1, {"cannot open 'missing': No such file or directory"}},
+        {{""}, plain, 2, err, 1, {"cannot open '': No such file or directory"}},
+        {{"file.txt"}, plain, 2, err, 1, {"'file.txt' is not a directory"}},
+        {{"locked"}, unprivileged, 2, err, 1, {"cannot read 'locked': Permission denied"}},
+        // A name's control bytes never reach the terminal.
+        {{"a\x1b[2J\x07z"}, plain, 2, err, 1, {"'a?[2J?z'"}},
+        {{"--\x1b[31m"}, plain, 2, err, 2, {"'--?[31m'"}},
+        {{"--help"}, to_full_device, 1, err, 1, {"write error: No space left on device"}},
+        {{"--version"}, to_full_device, 1, err, 1, {"write error: No space left on device"}},
+    };
+    CommandLineFixture fixture;
+    for (const auto& [args, how, status, stream, lines, words] : cases) {
         std::vector<std::string> argv = {fenedit};
+        if (how == to_full_device) {
+            argv = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full", fenedit};
+        } else if (how == unprivileged && geteuid() == 0) {
+            argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", fenedit};
+        }
         argv.insert(argv.end(), args.begin(), args.end());
-        const ProcessResult result = run_process(argv);
-        const std::string label = args.empty() ? "(none)" : args[0];
-        EXPECT_EQ(result.exit_status, status) << label;
-        if (*out == '\0') {
-            EXPECT_EQ(result.out, "") << label;
+        RunOptions options;
+        options.working_dir = fixture.path();
+        const ProcessResult result = run_process(argv, options);
+        const std::string label = joined(args);
+        const std::string& text = stream == out ? result.out : result.err;
+        EXPECT_EQ(result.exit_status, status) << label << "\n" << result.out << result.err;
+        EXPECT_EQ(stream == out ? result.err : result.out, "") << label;
+        if (lines != 0) {
+            EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), lines) << label << ": " << text;
         }
-        if (*err == '\0') {
-            EXPECT_EQ(result.err, "") << label;
+        for (const std::string& word : words) {
+            EXPECT_NE(text.find(word), std::string::npos) << label << ": no " << word << " in\n"
+                                                          << text;
         }
-        EXPECT_NE(result.out.find(out), std::string::npos) << label << ": " << result.out;
-        EXPECT_NE(result.err.find(err), std::string::npos) << label << ": " << result.err;
+    }
+}
+
+TEST(FeneditCommandLine, HelpFitsAnEightyColumnTerminal) {
+    const ProcessResult result = run_process({fenedit, "--help"});
+    ASSERT_EQ(result.exit_status, 0);
+    std::istringstream text(result.out);
+    for (std::string line; std::getline(text, line);) {
+        EXPECT_LT(line.size(), 80U) << line;
+    }
+}
+
+// DIR, absolute or relative, is where the picker starts; its ../ goes on above it.
+TEST(FeneditCommandLine, ThePickerStartsInDirAndWalksAboveIt) {
+    if (!tmux_available()) FAIL() << tmux_missing_message;
+    SampleSaves saves;
+    struct Case {
+        fs::path working_dir;
+        std::string dir;
+    };
+    for (const auto& [working_dir, dir] : {
+             Case{"/", (saves.path() / "OLD").string()},
+             Case{saves.path(), "OLD"},
+             Case{saves.path(), "./OLD/"},
+         }) {
+        TmuxSession session(session_options({fenedit_binary, dir}, working_dir));
+        ASSERT_TRUE(wait_for_cells(session, {picker_top_border(saves.path() / "OLD"),
+                                             {9, 10, "../     ", 0x5E},
+                                             {9, 22, "CAMP.SAV", 0x70}}))
+            << dir;
+        session.send_keys({"Enter"});
+        ASSERT_TRUE(wait_for_cells(session, {picker_top_border(saves.path()),
+                                             {9, 18, "   OLD/          ", 0x70},
+                                             {10, 5, "   PARTY1.SAV   PARTY2.SAV    ", 0x70}}))
+            << dir;
+        EXPECT_TRUE(end_run_from_picker(session)) << dir;
     }
 }
 
@@ -67,6 +203,26 @@ TEST(FeneditCommandLine, RefusesWhenOnlyOneOfInputAndOutputIsATerminal) {
         EXPECT_NE(file_text(dir.path / "err.txt").find("must be a terminal"), std::string::npos)
             << redirect;
     }
+}
+
+// A DIR that cannot be used is refused before a byte reaches the terminal: the pane stays as
+// the shell left it.
+TEST(FeneditCommandLine, ABadDirIsRefusedBeforeTheScreenIsTouched) {
+    if (!tmux_available()) FAIL() << tmux_missing_message;
+    test::TempDir dir;
+    const std::string script =
+        "echo before; \"$1\" missing 2> err.txt; echo \"exit $?\"; exec sleep 600";
+    TmuxSession session(session_options({"sh", "-c", script, "sh", fenedit}, dir.path));
+    ASSERT_TRUE(session.wait_for_text("exit 2")) << session.last_screen().text();
+    const test::TerminalModel screen = session.last_screen();
+    for (int row = 0; row < screen.rows(); ++row) {
+        std::string text = screen.row_text(row);
+        text.erase(text.find_last_not_of(' ') + 1);
+        EXPECT_EQ(text, row == 0 ? "before" : row == 1 ? "exit 2" : "") << screen.text();
+    }
+    EXPECT_FALSE(pane_modes(session).alternate_screen);
+    EXPECT_EQ(file_text(dir.path / "err.txt"),
+              "fenedit: cannot open 'missing': No such file or directory\n");
 }
 
 }  // namespace
