@@ -3,6 +3,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace test {
@@ -10,11 +11,16 @@ namespace test {
 namespace fs = std::filesystem;
 
 TempDir::TempDir(Working working) {
-    // A name no other test takes: create_directory is false for one that is there already.
+    // Short, so that the picker's title for it fits its 30 cells under /tmp; a name no other
+    // test takes, since create_directory is false for one that is there already.
+    constexpr std::string_view letters =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     std::random_device random;
     fs::path made;
     do {
-        made = fs::temp_directory_path() / ("fenedit-test." + std::to_string(random()));
+        std::string name = "fenedit-";
+        for (int i = 0; i < 6; ++i) name += letters[random() % letters.size()];
+        made = fs::temp_directory_path() / name;
     } while (!fs::create_directory(made));
     fs::permissions(made, fs::perms::owner_all, fs::perm_options::replace);
     path = fs::canonical(made);
