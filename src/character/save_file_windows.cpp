@@ -112,6 +112,11 @@ SaveFile::SaveFile(const std::string& path, long least_size) {
         failure_ = SaveFailure::not_regular;
         return;
     }
+    // Windows refuses to write a read-only file; wine lets its root user, so it is asked here.
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        failure_ = SaveFailure::not_permitted;
+        return;
+    }
     if (opens_allowed == 0) {
         failure_ = failure_of_error(refused_error);
         return;

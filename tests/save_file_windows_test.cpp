@@ -1,0 +1,96 @@
+// The save file on Windows, on wine's file system: every unusable kind of file is told apart,
+// and a usable one is read and overwritten where the read began.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "character/save_file.h"
+#include "support/temp_directory.h"
+
+namespace {
+
+using character::SaveFailure;
+using character::SaveFile;
+
+std::string bytes_of(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(WindowsSaveFile, UnusableFilesAreToldApartAndLeftAlone) {
+    const test::TempDir dir;
+    dir.make_file("SHORT.SAV", std::string(9, 'x'));
+    dir.make_file("LOCKED.SAV", std::string(20, 'x'));
+    dir.make_file("BUSY.SAV", std::string(20, 'x'));
+    dir.make_directory("DIR.SAV");
+    ASSERT_TRUE(
+        SetFileAttributesW((dir.path / "LOCKED.SAV").wstring().c_str(), FILE_ATTRIBUTE_READONLY));
+    // Another program holding it open, as the game may.
+    const HANDLE busy = CreateFileW((dir.path / "BUSY.SAV").wstring().c_str(), GENERIC_READ, 0,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(busy, INVALID_HANDLE_VALUE);
+    struct Case {
+        const char* name;
+        SaveFailure failure;
+    };
+    for (const auto [name, failure] : {
+             Case{"GONE.SAV", SaveFailure::missing},
+             Case{"NODIR\\GONE.SAV", SaveFailure::missing},
+             Case{"DIR.SAV", SaveFailure::not_regular},
+             Case{"SHORT.SAV", SaveFailure::too_short},
+             Case{"LOCKED.SAV", SaveFailure::not_permitted},
+             Case{"BUSY.SAV", SaveFailure::not_permitted},
+         }) {
+        SaveFile file(dir.path.string() + "\\" + name, 10);
+        EXPECT_EQ(file.failure(), failure) << name;
+        EXPECT_EQ(file.close(), failure) << name;
+    }
+    CloseHandle(busy);
+    SetFileAttributesW((dir.path / "LOCKED.SAV").wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(bytes_of(dir.path / "SHORT.SAV"), std::string(9, 'x'));
+    EXPECT_EQ(bytes_of(dir.path / "LOCKED.SAV"), std::string(20, 'x'));
+}
+
+TEST(WindowsSaveFile, ReadsSkipsAndOverwritesWhereTheReadBegan) {
+    const test::TempDir dir;
+    dir.make_file("PARTY.SAV", "0123456789abcdefghij");
+    const std::string path = dir.path.string() + "\\PARTY.SAV";
+    {
+        SaveFile file(path, 20);
+        ASSERT_EQ(file.failure(), SaveFailure::none);
+        std::array<std::uint8_t, 3> read{};
+        file.skip(4);
+        file.read(read);
+        EXPECT_EQ(std::string(read.begin(), read.end()), "456");
+        const std::array<std::uint8_t, 3> written = {'X', 'Y', 'Z'};
+        EXPECT_EQ(file.overwrite(written), 3);
+        std::array<std::uint8_t, 3> again{};
+        EXPECT_TRUE(file.read_again(again));
+        EXPECT_EQ(std::string(again.begin(), again.end()), "XYZ");
+        EXPECT_TRUE(file.sync());
+        EXPECT_NE(file.identity(), character::FileIdentity{});
+        EXPECT_EQ(file.close(), SaveFailure::none);
+    }
+    EXPECT_EQ(bytes_of(dir.path / "PARTY.SAV"), "0123XYZ789abcdefghij");
+}
+
+TEST(WindowsSaveFile, TheSameFileHasTheSameIdentityAndAnotherOneAnother) {
+    const test::TempDir dir;
+    dir.make_file("A.SAV", std::string(10, 'a'));
+    dir.make_file("B.SAV", std::string(10, 'b'));
+    const auto identity = [&](const char* name) {
+        SaveFile file(dir.path.string() + "\\" + name, 10);
+        EXPECT_EQ(file.failure(), SaveFailure::none) << name;
+        return file.identity();
+    };
+    const character::FileIdentity a = identity("A.SAV");
+    EXPECT_NE(a, character::FileIdentity{});
+    EXPECT_EQ(identity("A.SAV"), a);
+    EXPECT_NE(identity("B.SAV"), a);
+}
+
+}  // namespace
