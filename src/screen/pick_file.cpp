@@ -301,8 +301,12 @@ void draw_title(int top, int left, int width, std::uint8_t attribute, const std:
     // that something is left out (CP437 has no ellipsis; its "«" says "more before"), and the
     // last cells.
     const auto room = static_cast<std::size_t>(width);
-    if (title.size() > room)
-        title = " " + std::string(1, cut_title_mark) + title.substr(title.size() - (room - 2));
+    if (title.size() > room) {
+        std::string kept = " ";
+        kept += cut_title_mark;
+        kept.append(title, title.size() - (room - 2));
+        title = std::move(kept);
+    }
     const int length = static_cast<int>(title.size());
     const int start = length > width - 2 ? left + 1 : left + 1 + width / 2 - length / 2;
     print_at(top, start, attribute, title);
