@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "host/backend.h"
 #include "host/cp437.h"
 #include "host/directory.h"
 #include "host/keys.h"
