@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "host/backend.h"
 #include "host/cp437.h"
 #include "host/directory.h"
 #include "host/keys.h"
@@ -303,10 +302,10 @@ void draw_title(int top, int left, int width, std::uint8_t attribute, const std:
     // last cells.
     const auto room = static_cast<std::size_t>(width);
     if (title.size() > room) {
-        std::string cut = " ";  // appended to, for the same -Wrestrict as above
-        cut += cut_title_mark;
-        cut += title.substr(title.size() - (room - 2));
-        title = std::move(cut);
+        std::string kept = " ";
+        kept += cut_title_mark;
+        kept.append(title, title.size() - (room - 2));
+        title = std::move(kept);
     }
     const int length = static_cast<int>(title.size());
     const int start = length > width - 2 ? left + 1 : left + 1 + width / 2 - length / 2;

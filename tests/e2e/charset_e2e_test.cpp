@@ -20,10 +20,11 @@ std::string read_all(const fs::path& path) {
     return bytes.str();
 }
 
-class Charset : public testing::Test {
+class Charset : public InTmux {
   protected:
     void SetUp() override {
-        if (!tmux_available()) FAIL() << tmux_missing_message;
+        InTmux::SetUp();
+        if (HasFatalFailure()) return;
         RunOptions slow;
         slow.timeout = std::chrono::milliseconds(60000);  // localedef on a busy machine
         const ProcessResult made = run_process({"localedef", "-i", "en_US", "-f", "ISO-8859-1",
