@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -181,6 +182,7 @@ bool enter_directory(const std::string& directory) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    host::tty_ignore_closed_pipes();
     Arguments arguments;
     if (const std::optional<int> status = parse_arguments(argc, argv, arguments)) return *status;
     if (arguments.help) return print(help_text);
@@ -189,6 +191,10 @@ int main(int argc, char** argv) {
     if (arguments.directory && !enter_directory(*arguments.directory)) return 2;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("fenedit: standard input and output must be a terminal\n", stderr);
+        return 2;
+    }
+    if (const char* reason = host::tty_unusable_reason(std::getenv("TERM"))) {
+        std::fprintf(stderr, "fenedit: %s\n", reason);
         return 2;
     }
     const host::TerminalOptions options = host::terminal_options_from_environment();
@@ -202,6 +208,7 @@ int main(int argc, char** argv) {
     host::TerminalBackend backend(STDIN_FILENO, options);
     host::use_backend(&backend);
     flow::main();
+    backend.present(host::text_screen);  // the closing clear, while the terminal is still ours
     host::use_backend(nullptr);
     host::tty_restore();
     return 0;
