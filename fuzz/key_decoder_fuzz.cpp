@@ -88,6 +88,10 @@ const std::vector<KeyForm>& key_forms() {
         {"\x1b[21~", {0, 0x44}},
         {"\x1b[23~", {0, 0x85}},
         {"\x1b[24~", {0, 0x86}},
+        {"\x1b"
+         "0",
+         {0, 0x81}},
+        {"\x13", {0x13}},  // Alt+0, Ctrl+S
     };
     return forms;
 }

@@ -107,11 +107,8 @@ TEST(PickFileLayout, TheWindowAndItsTitle) {
     temp.make_file("ONE.SAV");
     const Picked picked = pick({key_esc});
     const host::TextScreen& shown = picked.run.last_screen();
-    std::string title = " " + temp.inside("*.SAV ");
-    if (title.size() > 30) title.resize(30);
-    const int length = static_cast<int>(title.size());
-    const int start = length > 28 ? 5 : 20 - length / 2;
-    EXPECT_EQ(test::row_text(shown, 8, start, length), title);
+    const auto title = test::picker_title(temp.inside());
+    EXPECT_EQ(test::row_text(shown, 8, title.start, title.cells), title.text);
     EXPECT_EQ(test::row_attribute(shown, 8, 4, 32), 0x71);
     EXPECT_EQ(test::row_text(shown, 8, 4, 1), "┌");
     EXPECT_EQ(test::row_text(shown, 12, 4, 32), "└──────────────────────────────┘");
@@ -133,16 +130,22 @@ TEST(PickFileLayout, TitleCentredOrCut) {
              Case{"/", " /*.SAV ", 16},
              Case{"/GAMES/", " /GAMES/*.SAV ", 13},
              Case{"/games/fen", " /games/fen/*.SAV ", 11},
-             Case{"/abcdefghijklmnopqrst", " /abcdefghijklmnopqrst/*.SAV ", 5},  // 29
-             Case{"/abcdefghijklmnopqrs", " /abcdefghijklmnopqrs/*.SAV ", 6},    // 28
-             Case{"/abcdefghijklmnopqrstuvwxyz", " /abcdefghijklmnopqrstuvwxyz/*", 5},
+             Case{"/abcdefghijklmnopqrst", " /abcdefghijklmnopqrst/*.SAV ", 5},    // 29
+             Case{"/abcdefghijklmnopqrs", " /abcdefghijklmnopqrs/*.SAV ", 6},      // 28
+             Case{"/abcdefghijklmnopqrstu", " /abcdefghijklmnopqrstu/*.SAV ", 5},  // 30
+             // Longer, the end is kept: a blank, "«", and the last 28 cells.
+             Case{"/abcdefghijklmnopqrstuv", " «bcdefghijklmnopqrstuv/*.SAV ", 5},
+             Case{"/abcdefghijklmnopqrstuvwxyz", " «fghijklmnopqrstuvwxyz/*.SAV ", 5},
+             Case{"/home/player/games/fenmarrow/saves-from-2024", " «arrow/saves-from-2024/*.SAV ",
+                  5},
          }) {
         test::FakeDirectories fake;
         fake.pretended_working = directory;
         fake.listings[directory] = {{"A.SAV", host::EntryKind::file}};
         const Picked picked = pick({key_esc});
         const host::TextScreen& shown = picked.run.last_screen();
-        const int length = static_cast<int>(title.size());
+        const auto length = static_cast<int>(
+            std::count_if(title.begin(), title.end(), [](char c) { return (c & 0xC0) != 0x80; }));
         EXPECT_EQ(test::row_text(shown, 8, start, length), title) << directory;
         EXPECT_EQ(test::row_text(shown, 8, start - 1, 1), start > 5 ? "─" : "┌") << directory;
         EXPECT_EQ(test::row_text(shown, 8, start + length, 1), start + length < 35 ? "─" : "┐")
@@ -451,8 +454,8 @@ TEST(PickFileWalk, IntoASubdirectoryAndBackToTheStart) {
     const host::TextScreen& inside = frames[2].screen;
     EXPECT_EQ(test::picker_names(inside), (std::vector<std::string>{"../", "party.sav"}));
     EXPECT_EQ(test::picker_bar(inside), "../");
-    const std::string title = (" " + temp.inside("GAMES/*.SAV ")).substr(0, 30);
-    EXPECT_EQ(test::row_text(inside, 8, 5, 30).substr(0, title.size()), title);
+    const auto title = test::picker_title(temp.inside("GAMES"));
+    EXPECT_EQ(test::row_text(inside, 8, title.start, title.cells), title.text);
     EXPECT_EQ(picked.state, screen::kit_ok);
     EXPECT_EQ(picked.path, temp.inside("GAMES/party.sav"));
     EXPECT_EQ(working(), temp.inside());
@@ -479,9 +482,8 @@ TEST(PickFileWalk, EscapeOrUpwardsStillEndsInTheStart) {
         EXPECT_EQ(picked.run.key_frames().size(), keys.size());
     }
     const auto parent = pick({key_enter, key_esc}).run.key_frames();
-    const std::string up = temp.path.parent_path().string();
-    EXPECT_NE(test::row_text(parent[1].screen, 8, 4, 32).find(" " + up.substr(0, 20)),
-              std::string::npos);
+    const auto up = test::picker_title(temp.path.parent_path().string());
+    EXPECT_EQ(test::row_text(parent[1].screen, 8, up.start, up.cells), up.text);
 }
 
 // A folder that cannot be walked into is named with the reason; then the pick ends as a

@@ -1,7 +1,5 @@
 #include "screen/message.h"
 
-#include <algorithm>
-
 #include "screen/keyboard.h"
 #include "screen/kit.h"
 

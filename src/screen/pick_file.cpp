@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "host/backend.h"
 #include "host/cp437.h"
 #include "host/directory.h"
 #include "host/keys.h"
@@ -39,6 +38,7 @@ void reset_picker() {
 namespace {
 
 constexpr std::size_t list_capacity = 500;
+constexpr char cut_title_mark = '\xAE';  // «
 
 struct Entry {
     std::string name;   // the stored bytes, with "/" after a subdirectory
@@ -296,8 +296,16 @@ void draw_title(int top, int left, int width, std::uint8_t attribute, const std:
     title += host::utf8_to_cp437(directory);
     if (!directory.ends_with('/')) title += '/';
     title += pattern + " ";
-    if (title.size() > static_cast<std::size_t>(width))
-        title.resize(static_cast<std::size_t>(width));
+    // Too long, it keeps its end, where the folder's name and the pattern are: a blank, a mark
+    // that something is left out (CP437 has no ellipsis; its "«" says "more before"), and the
+    // last cells.
+    const auto room = static_cast<std::size_t>(width);
+    if (title.size() > room) {
+        std::string kept = " ";
+        kept += cut_title_mark;
+        kept.append(title, title.size() - (room - 2));
+        title = std::move(kept);
+    }
     const int length = static_cast<int>(title.size());
     const int start = length > width - 2 ? left + 1 : left + 1 + width / 2 - length / 2;
     print_at(top, start, attribute, title);

@@ -12,12 +12,7 @@
 namespace e2e {
 namespace {
 
-class Backups : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (!tmux_available()) FAIL() << tmux_missing_message;
-    }
-};
+class Backups : public InTmux {};
 
 std::vector<fs::path> files_in(const fs::path& folder) {
     std::vector<fs::path> files;

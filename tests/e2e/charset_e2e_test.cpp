@@ -20,10 +20,11 @@ std::string read_all(const fs::path& path) {
     return bytes.str();
 }
 
-class Charset : public testing::Test {
+class Charset : public InTmux {
   protected:
     void SetUp() override {
-        if (!tmux_available()) FAIL() << tmux_missing_message;
+        InTmux::SetUp();
+        if (HasFatalFailure()) return;
         RunOptions slow;
         slow.timeout = std::chrono::milliseconds(60000);  // localedef on a busy machine
         const ProcessResult made = run_process({"localedef", "-i", "en_US", "-f", "ISO-8859-1",
@@ -57,12 +58,16 @@ TEST_F(Charset, Latin1GetsItsOwnGlyphsAndLineDrawing) {
     TmuxSession session(latin1_fenedit(saves.path(), sent));
     session.tmux({"pipe-pane", "-O", "-t", "e2e", recording});
     session.send_keys({"Enter"});
-    // tmux draws the line-drawing set as box lines. It takes UTF-8 only and drops the Latin-1
-    // dots, so only rows without them are compared.
-    const std::vector<Span> rows_without_dots = {
-        {8, 37, "┌ ", 0x17},
-        {8, 60, "────────────┐", 0x17},
-        {15, 37, "└──────────────────────────────────┘", 0x17}};
+    // tmux draws the line-drawing set as box lines. It takes UTF-8 only and drops what follows
+    // a Latin-1 byte on its row (the dots; the "«" of a cut title), so only cells before any
+    // are compared.
+    std::vector<Span> rows_without_dots = {{8, 4, "┌", 0x71},
+                                           {12, 4, "└──────────────────────────────┘", 0x71},
+                                           {15, 37, "└──────────────────────────────────┘", 0x17}};
+    if (picker_top_border(saves.path()).text.find("«") == std::string::npos) {
+        rows_without_dots.push_back({8, 37, "┌ ", 0x17});
+        rows_without_dots.push_back({8, 60, "────────────┐", 0x17});
+    }
     ASSERT_TRUE(wait_for_cells(session, rows_without_dots));
     ASSERT_TRUE(end_run_from_picker(session));
 

@@ -10,8 +10,9 @@
 namespace e2e {
 namespace {
 
-TEST(Environment, UnknownValuesAreNamedAndTheTerminalsChoiceIsUsed) {
-    if (!tmux_available()) FAIL() << tmux_missing_message;
+class Environment : public InTmux {};
+
+TEST_F(Environment, UnknownValuesAreNamedAndTheTerminalsChoiceIsUsed) {
     SampleSaves saves;
     test::TempDir out;
     const fs::path errors = out.path / "errors";

@@ -41,10 +41,22 @@ class CommandLineFixture {
         dir_.make_directory("saves");
         dir_.make_directory("-saves");
         dir_.make_directory("locked");
+        dir_.make_directory("shut");
         dir_.make_file("file.txt", "not a folder\n");
+        // A copy that any user may run, wherever the build tree lies.
+        fs::copy_file(fenedit, dir_.path / "fenedit");
+        ::chmod((dir_.path / "fenedit").c_str(), 0755);
         ::chmod(dir_.path.c_str(), 0755);
         ::chmod((dir_.path / "locked").c_str(), 0);
+        ::chmod((dir_.path / "shut").c_str(), 0444);  // listed, not entered
     }
+    ~CommandLineFixture() {
+        // Back to folders that can be removed, as someone other than root too.
+        ::chmod((dir_.path / "locked").c_str(), 0755);
+        ::chmod((dir_.path / "shut").c_str(), 0755);
+    }
+    CommandLineFixture(const CommandLineFixture&) = delete;
+    CommandLineFixture& operator=(const CommandLineFixture&) = delete;
     const fs::path& path() const { return dir_.path; }
 
   private:
@@ -122,6 +134,7 @@ TEST(FeneditCommandLine, OptionsAndFolderWithoutATerminal) {
         {{""}, plain, 2, err, 1, {"cannot open '': No such file or directory"}},
         {{"file.txt"}, plain, 2, err, 1, {"'file.txt' is not a directory"}},
         {{"locked"}, unprivileged, 2, err, 1, {"cannot read 'locked': Permission denied"}},
+        {{"shut"}, unprivileged, 2, err, 1, {"cannot enter 'shut': Permission denied"}},
         // A name's control bytes never reach the terminal.
         {{"a\x1b[2J\x07z"}, plain, 2, err, 1, {"'a?[2J?z'"}},
         {{"--\x1b[31m"}, plain, 2, err, 2, {"'--?[31m'"}},
@@ -134,7 +147,8 @@ TEST(FeneditCommandLine, OptionsAndFolderWithoutATerminal) {
         if (how == to_full_device) {
             argv = {"sh", "-c", "exec \"$0\" \"$@\" >/dev/full", fenedit};
         } else if (how == unprivileged && geteuid() == 0) {
-            argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", fenedit};
+            argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                    (fixture.path() / "fenedit").string()};
         }
         argv.insert(argv.end(), args.begin(), args.end());
         RunOptions options;

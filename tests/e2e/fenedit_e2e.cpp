@@ -213,13 +213,17 @@ std::vector<Span> key_help_box() {
 Span picker_top_border(const fs::path& dir) {
     std::string title = " ";  // appended to: g++ 12 -O3 -Wrestrict misreads prepending
     title += dir.string() + (dir.string().ends_with('/') ? "" : "/") + "*.SAV ";
-    if (title.size() > 30) title.resize(30);
-    const std::size_t start = title.size() > 28 ? 5 : 20 - title.size() / 2;
+    // Past 30 cells the end is kept: a blank, "«" and the last 28 cells.
+    std::vector<std::string> cells;
+    if (title.size() > 30) {
+        cells = {" ", "«"};
+        title.erase(0, title.size() - 28);
+    }
+    for (const char c : title) cells.emplace_back(1, c);
+    const std::size_t start = cells.size() > 28 ? 5 : 20 - cells.size() / 2;
     std::string row = "┌";
     for (std::size_t column = 5; column < 35; ++column) {
-        row += column >= start && column < start + title.size()
-                   ? std::string(1, title[column - start])
-                   : std::string("─");
+        row += column >= start && column < start + cells.size() ? cells[column - start] : "─";
     }
     return {8, 4, row + "┐", 0x71};
 }

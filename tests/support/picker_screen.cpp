@@ -27,4 +27,11 @@ std::string picker_bar(const host::TextScreen& screen) {
     return bar;
 }
 
+PickerTitle picker_title(const std::string& directory) {
+    const std::string title = " " + directory + (directory.ends_with('/') ? "" : "/") + "*.SAV ";
+    const int cells = static_cast<int>(title.size());
+    if (cells <= 30) return {title, cells, cells > 28 ? 5 : 20 - cells / 2};
+    return {" «" + title.substr(title.size() - 28), 30, 5};
+}
+
 }  // namespace test

@@ -15,4 +15,12 @@ std::vector<std::string> picker_names(const host::TextScreen& screen);
 // The cells under the bar (0x5E) with their trailing blanks cut; empty when there is no bar.
 std::string picker_bar(const host::TextScreen& screen);
 
+// The title on row 8 for an ASCII directory and "*.SAV": its text, its cells and its first
+// column. Past 30 cells it keeps its end: a blank, "«" and the last 28 cells.
+struct PickerTitle {
+    std::string text;  // UTF-8
+    int cells, start;
+};
+PickerTitle picker_title(const std::string& directory);
+
 }  // namespace test

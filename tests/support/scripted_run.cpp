@@ -3,10 +3,8 @@
 #include <cstdio>
 
 #include "character/record.h"
-#include "flow/program.h"
 #include "host/console.h"
 #include "host/cp437.h"
-#include "screen/keyboard.h"
 #include "screen/kit.h"
 
 namespace test {

@@ -14,7 +14,8 @@ namespace test {
 namespace fs = std::filesystem;
 
 TempDir::TempDir(Working working) {
-    std::string pattern = (fs::temp_directory_path() / "fenedit-test.XXXXXX").string();
+    // Short, so that the picker's title for it fits its 30 cells under /tmp.
+    std::string pattern = (fs::temp_directory_path() / "fenedit-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
     }
