@@ -181,6 +181,7 @@ bool enter_directory(const std::string& directory) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    host::prepare_process();
     Arguments arguments;
     if (const std::optional<int> status = parse_arguments(argc, argv, arguments)) return *status;
     if (arguments.help) return print(help_text);

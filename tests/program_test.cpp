@@ -194,6 +194,26 @@ TEST(ProgramRun, NothingToListShowsNotFoundThenThePromptAlone) {
     expect_plain_screen_at_the_end();
 }
 
+// With no memory for its window the not-found message draws nothing and waits for no key: its
+// cells would otherwise stay on the backdrop for good.
+TEST(ProgramRun, NothingToListWithoutMemoryForTheWindowGoesStraightToThePrompt) {
+    test::FakeDirectories fake;
+    fake.pretended_working = "/";
+    fake.listings["/"] = {};
+    const auto run = test::run_scripted({plain_key('y')}, [] {
+        screen::limit_window_memory(0);
+        flow::main();
+    });
+    screen::limit_window_memory(-1);
+    EXPECT_FALSE(run.ran_out_of_keys);
+    const auto frames = run.key_frames();
+    ASSERT_EQ(frames.size(), 1u);
+    expect_no_window(frames[0].screen);
+    expect_finished(frames[0].screen, false);
+    expect_closing_prompt(frames[0].screen);
+    expect_plain_screen_at_the_end();
+}
+
 // A picker that cannot go on ends the run: its message, if a window can open, then the
 // closing prompt alone, and a plain screen.
 TEST(ProgramRun, APickerThatCannotGoOnEndsTheRunWithAMessage) {

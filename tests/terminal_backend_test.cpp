@@ -1,13 +1,22 @@
 // The terminal backend on a pseudo-terminal: keys in, frames out, resizes, signals.
 #include "host/terminal/terminal_backend.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -140,6 +149,40 @@ TEST_F(TerminalBackendTest, KeysAsConsoleCodes) {
               (std::vector<std::uint8_t>{0, 0x48, 0x82, 0x0D, 0, 0x3F, 'x', 'q', 0x03}));
     pty.type("\x1b");  // alone: comes once the wait for more runs out
     EXPECT_EQ(backend.read_code(), 0x1B);
+}
+
+// Keys already waiting are read in pieces of 256 bytes. A piece that ends inside a key, just
+// after its ESC or a byte later, still gives the whole key, however long the program was busy
+// before it read on: bytes that were waiting came together.
+TEST_F(TerminalBackendTest, AKeySplitBetweenPiecesOfWaitingBytesIsOneKey) {
+    host::TerminalOptions quick = options();
+    quick.escape_delay_ms = 5;
+    host::TerminalBackend backend(pty.terminal(), quick);
+    struct Case {
+        std::string key;
+        std::vector<std::uint8_t> codes;
+    };
+    for (const auto& [key, codes] : {
+             Case{"\x1b[A", {0, 0x48}},
+             Case{"\x1bOB", {0, 0x50}},
+             Case{"\x1b[21~", {0, 0x44}},
+         }) {
+        for (const std::size_t split : {1u, 2u}) {
+            SCOPED_TRACE(testing::Message() << key.substr(1) << " split after " << split);
+            const std::size_t before = 256 - split;
+            const std::string burst = std::string(before, 'x') + key + "y";
+            pty.type(burst);
+            while (pty.unread_input() < static_cast<int>(burst.size())) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            EXPECT_EQ(read_codes(backend, before), std::vector<std::uint8_t>(before, 'x'));
+            // the program busy for longer than a key's bytes may take to come
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::vector<std::uint8_t> expected = codes;
+            expected.push_back('y');
+            EXPECT_EQ(read_codes(backend, expected.size()), expected);
+        }
+    }
 }
 
 TEST_F(TerminalBackendTest, FramesSendOnlyWhatChanged) {
@@ -327,6 +370,135 @@ TEST_F(TerminalBackendTest, StopGivesTheTerminalBackAndContinueDrawsEverything) 
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 'q');
+    EXPECT_TRUE(resumed.starts_with(host::tty_enter_bytes));
+    test::TerminalModel terminal(25, 80);
+    terminal.feed(resumed.substr(host::tty_enter_bytes.size()));
+    expect_screen(terminal, sample_screen());
+    ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
+}
+
+// A terminal that takes no output (XOFF, a stalled link) cannot hold the run when a signal
+// ends it; the modes are given back all the same.
+TEST_F(TerminalBackendTest, AnEndingSignalEndsTheRunWhileTheTerminalTakesNothing) {
+    termios before{};
+    host::tty_restore();
+    ASSERT_EQ(::tcgetattr(pty.terminal(), &before), 0);
+    pty.output();
+    const pid_t child = pty.fork_process();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!host::tty_start(pty.terminal(), pty.terminal())) ::_exit(1);
+        host::TerminalBackend backend(pty.terminal(), options());
+        ::tcflow(pty.terminal(), TCOOFF);  // as an XOFF does
+        // SIGTERM a moment later, while the frame waits for the terminal
+        sigevent event{};
+        event.sigev_notify = SIGEV_SIGNAL;
+        event.sigev_signo = SIGTERM;
+        timer_t timer{};
+        if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) ::_exit(1);
+        const itimerspec soon{{0, 0}, {0, 100'000'000}};
+        if (::timer_settime(timer, 0, &soon, nullptr) != 0) ::_exit(1);
+        backend.present(sample_screen());
+        backend.read_code();
+        ::_exit(3);
+    }
+    const std::optional<int> status = test::child_exit_status(child, std::chrono::seconds(30));
+    ::tcflow(pty.terminal(), TCOON);
+    EXPECT_EQ(status, 128 + SIGTERM);
+    termios after{};
+    ASSERT_EQ(::tcgetattr(pty.terminal(), &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
+}
+
+// From here on every poll() of this process fails with ENOMEM, as when the kernel is short of
+// memory: a seccomp filter on the system calls behind it.
+bool make_poll_fail() {
+    std::vector<sock_filter> filter = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+#ifdef __NR_poll
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_poll, 2, 0),
+#endif
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ppoll, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOMEM),
+    };
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// poll() failing for good ends the run with a message, after the terminal is given back,
+// instead of trying again and again.
+TEST_F(TerminalBackendTest, AWaitThatFailsEndsTheRunWithAMessage) {
+    termios before{};
+    host::tty_restore();
+    ASSERT_EQ(::tcgetattr(pty.terminal(), &before), 0);
+    pty.output();
+    int errors[2];
+    ASSERT_EQ(::pipe(errors), 0);
+    const pid_t child = pty.fork_process();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(errors[1], STDERR_FILENO);
+        if (!host::tty_start(pty.terminal(), pty.terminal())) ::_exit(1);
+        host::TerminalBackend backend(pty.terminal(), options());
+        backend.present(sample_screen());
+        if (!make_poll_fail()) ::_exit(4);
+        backend.read_code();
+        ::_exit(3);
+    }
+    ::close(errors[1]);
+    const std::optional<int> status = test::child_exit_status(child, std::chrono::seconds(30));
+    std::string message;
+    char buffer[256];
+    for (ssize_t count; (count = ::read(errors[0], buffer, sizeof buffer)) > 0;) {
+        message.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(errors[0]);
+    EXPECT_EQ(status, 2) << message;
+    EXPECT_TRUE(message.starts_with("fenedit: cannot wait for keys: ")) << message;
+    EXPECT_TRUE(pty.output().ends_with(host::tty_leave_bytes));
+    termios after{};
+    ASSERT_EQ(::tcgetattr(pty.terminal(), &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
+}
+
+// With nobody to continue it (a session of its own here; a session leader or an orphaned
+// process group in a user's run), the kernel discards the stop and no SIGCONT follows: the
+// terminal is set up again at once and every cell sent.
+TEST_F(TerminalBackendTest, AStopThatIsDiscardedSetsTheTerminalUpAgainAtOnce) {
+    host::tty_restore();
+    pty.output();
+    const pid_t child = pty.fork_process();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setsid();
+        if (!host::tty_start(pty.terminal(), pty.terminal())) ::_exit(1);
+        host::TerminalBackend backend(pty.terminal(), options());
+        backend.present(sample_screen());
+        ::raise(SIGTSTP);
+        ::_exit(backend.read_code());
+    }
+    std::string written;
+    std::size_t resumed_at = std::string::npos;
+    for (int tries = 0; tries < 200; ++tries) {
+        written += pty.output();
+        const std::size_t left = written.find(host::tty_leave_bytes);
+        if (left != std::string::npos) {
+            resumed_at = left + host::tty_leave_bytes.size();
+            if (written.find("\x1b[2J", resumed_at) != std::string::npos) break;
+        }
+    }
+    written += pty.output();
+    termios modes{};
+    ASSERT_EQ(::tcgetattr(pty.terminal(), &modes), 0);
+    EXPECT_EQ(modes.c_lflag & (ICANON | ECHO), 0u);
+    pty.type("q");
+    EXPECT_EQ(test::child_exit_status(child, std::chrono::seconds(30)), 'q');
+    ASSERT_NE(resumed_at, std::string::npos);
+    const std::string resumed = written.substr(resumed_at);
     EXPECT_TRUE(resumed.starts_with(host::tty_enter_bytes));
     test::TerminalModel terminal(25, 80);
     terminal.feed(resumed.substr(host::tty_enter_bytes.size()));

@@ -51,6 +51,50 @@ TEST(Tty, RawWhileRunningAndGivenBackAsItWas) {
     EXPECT_EQ(pty.output(), "");
 }
 
+// Modes changed while the process was stopped (a shell's, say) are set raw again.
+TEST(Tty, ResumeSetsRawModeAgain) {
+    test::PtyPair pty;
+    termios before{};
+    ASSERT_EQ(::tcgetattr(pty.terminal(), &before), 0);
+    ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
+    host::tty_restore();
+    pty.output();
+    ASSERT_TRUE(host::tty_resume());
+    termios raw{};
+    ASSERT_EQ(::tcgetattr(pty.terminal(), &raw), 0);
+    EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(pty.output(), host::tty_enter_bytes);
+    host::tty_restore();
+    termios after{};
+    ASSERT_EQ(::tcgetattr(pty.terminal(), &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+}
+
+// Kinds of terminal that cannot show a full screen, each refused with its reason.
+TEST(Tty, TermNamesTerminalsThatCannotShowTheScreen) {
+    struct Case {
+        const char* term;
+        const char* reason;  // nullptr: usable
+    };
+    for (const auto& [term, reason] : {
+             Case{nullptr, "TERM is not set, so the kind of terminal is unknown"},
+             Case{"", "TERM is empty, so the kind of terminal is unknown"},
+             Case{"dumb", "TERM is dumb: this terminal cannot show a full screen"},
+             Case{"xterm-256color", nullptr},
+             Case{"linux", nullptr},
+             Case{"vt100", nullptr},
+         }) {
+        const char* found = host::tty_unusable_reason(term);
+        const std::string label = term ? term : "(unset)";
+        if (reason == nullptr) {
+            EXPECT_EQ(found, nullptr) << label;
+        } else {
+            ASSERT_NE(found, nullptr) << label;
+            EXPECT_STREQ(found, reason) << label;
+        }
+    }
+}
+
 TEST(Tty, SignalsArriveThroughThePipe) {
     test::PtyPair pty;
     ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));

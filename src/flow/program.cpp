@@ -81,7 +81,9 @@ void main() {
 }
 
 void report_no_files(const char* pattern) {
-    screen::open_window(8, 3, 10, 34, 0, 0x71, 0x71);
+    if (screen::open_window(8, 3, 10, 34, 0, 0x71, 0x71) == 0) {
+        return;  // drawing without a window would leave its cells on the backdrop for good
+    }
     const std::string message = std::string("File not found: ") + pattern;
     screen::print_at(9, 5, 0x7F, message);
     screen::read_key();

@@ -4,6 +4,10 @@
 
 namespace host {
 
+// First thing in the process, before anything is printed: on POSIX a write to a closed pipe then
+// fails instead of ending the process; Windows needs nothing.
+void prepare_process();
+
 // Checks that the process has a console to run on, takes it over, runs `program` on it and
 // gives it back as it was. Returns the exit status: 0, or 2 after saying on standard error
 // why there was no console to run on.

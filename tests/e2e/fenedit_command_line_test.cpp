@@ -1,11 +1,17 @@
 // The fenedit binary from outside: its options and its DIR, and refusing to run without a
-// terminal.
+// terminal, on a terminal that cannot show the screen, or with closed pipes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +19,9 @@
 #include "e2e/fenedit_e2e.h"
 #include "e2e/process.h"
 #include "e2e/tmux_session.h"
+#include "support/pty_pair.h"
+
+extern char** environ;
 
 namespace e2e {
 namespace {
@@ -237,6 +246,103 @@ TEST(FeneditCommandLine, ABadDirIsRefusedBeforeTheScreenIsTouched) {
     EXPECT_FALSE(pane_modes(session).alternate_screen);
     EXPECT_EQ(file_text(dir.path / "err.txt"),
               "fenedit: cannot open 'missing': No such file or directory\n");
+}
+
+// argv or an environment as execve() takes it; the strings stay owned by the caller.
+std::vector<char*> pointers_to(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (std::string& text : strings) pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+std::string read_all(int fd) {
+    std::string text;
+    char buffer[512];
+    for (ssize_t count; (count = ::read(fd, buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(count));
+    }
+    return text;
+}
+
+// A terminal that cannot show a full screen: one line on standard error naming the reason,
+// exit 2, and not one byte sent to the terminal.
+TEST(FeneditCommandLine, RefusesKindsOfTerminalThatCannotShowTheScreen) {
+    struct Case {
+        std::optional<std::string> term;  // none: not set at all
+        const char* message;
+    };
+    for (const auto& [term, message] : {
+             Case{"dumb", "fenedit: TERM is dumb: this terminal cannot show a full screen\n"},
+             Case{"", "fenedit: TERM is empty, so the kind of terminal is unknown\n"},
+             Case{std::nullopt, "fenedit: TERM is not set, so the kind of terminal is unknown\n"},
+         }) {
+        const std::string label = term ? "TERM=" + *term : "no TERM";
+        std::vector<std::string> environment;
+        for (char** variable = environ; *variable != nullptr; ++variable) {
+            if (std::strncmp(*variable, "TERM=", 5) != 0) environment.emplace_back(*variable);
+        }
+        if (term) environment.push_back("TERM=" + *term);
+        std::vector<std::string> argv = {fenedit};
+        std::vector<char*> argv_pointers = pointers_to(argv);
+        std::vector<char*> environment_pointers = pointers_to(environment);
+
+        test::PtyPair pty;
+        int errors[2];
+        ASSERT_EQ(::pipe(errors), 0);
+        const pid_t child = pty.fork_process();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(pty.terminal(), STDIN_FILENO);
+            ::dup2(pty.terminal(), STDOUT_FILENO);
+            ::dup2(errors[1], STDERR_FILENO);
+            ::execve(fenedit.c_str(), argv_pointers.data(), environment_pointers.data());
+            ::_exit(127);
+        }
+        ::close(errors[1]);
+        EXPECT_EQ(test::child_exit_status(child, std::chrono::seconds(30)), 2) << label;
+        const std::string err = read_all(errors[0]);
+        ::close(errors[0]);
+        EXPECT_EQ(err, message) << label;
+        const std::string sent = pty.output();
+        EXPECT_TRUE(sent.empty()) << label << ": " << sent.size() << " bytes sent, from "
+                                  << testing::PrintToString(sent.substr(0, 24));
+    }
+}
+
+// Standard output and error both pipes that nobody reads any more: the message or the help is
+// a failed write like any other, and fenedit ends with its status instead of being killed by
+// SIGPIPE.
+TEST(FeneditCommandLine, ClosedPipesFailTheMessageWithoutEndingTheProcess) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    for (const auto& [args, status] : {Case{{}, 2}, Case{{"--bogus"}, 2}, Case{{"--help"}, 1}}) {
+        std::vector<std::string> argv = {fenedit};
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<char*> argv_pointers = pointers_to(argv);
+        int out[2], err[2];
+        ASSERT_EQ(::pipe(out), 0);
+        ASSERT_EQ(::pipe(err), 0);
+        ::close(out[0]);
+        ::close(err[0]);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int nothing = ::open("/dev/null", O_RDONLY);
+            ::dup2(nothing, STDIN_FILENO);
+            ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(err[1], STDERR_FILENO);
+            ::signal(SIGPIPE, SIG_DFL);  // as a shell starts it, whatever this test process does
+            ::execv(fenedit.c_str(), argv_pointers.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        ::close(err[1]);
+        EXPECT_EQ(test::child_exit_status(child, std::chrono::seconds(30)), status)
+            << (args.empty() ? "(none)" : args[0]);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <random>
@@ -116,6 +117,10 @@ TmuxSession::TmuxSession(const SessionOptions& options)
                                      "-c",
                                      dir,
                                      "--"};
+    if (!options.alternate_screen) {
+        const auto new_session = std::find(args.begin(), args.end(), "new-session");
+        args.insert(new_session, {"set-window-option", "-g", "alternate-screen", "off", ";"});
+    }
     args.insert(args.end(), command.begin(), command.end());
     const ProcessResult started = run_tmux(socket_name_, args);
     if (started.exit_status != 0) {

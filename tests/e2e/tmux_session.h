@@ -28,6 +28,9 @@ struct SessionOptions {
     std::vector<std::string> unset_env;
     int columns = 80;
     int rows = 25;
+    // false: the pane has no alternate screen (tmux's alternate-screen off), as in GNU screen
+    // by default, on the Linux console and on serial lines
+    bool alternate_screen = true;
 };
 
 // The options for a command, everything else as above.

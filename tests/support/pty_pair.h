@@ -4,8 +4,10 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -37,5 +39,10 @@ class PtyPair {
     bool parked_ = false;  // parked, holding nothing
     std::thread reader_;
 };
+
+// The exit code of a child, or 128 + the signal that ended it, waiting at most `patience`
+// (generous: it is there so that a fault fails the test instead of hanging it). None when the
+// child did not end; it is killed then.
+std::optional<int> child_exit_status(pid_t child, std::chrono::seconds patience);
 
 }  // namespace test

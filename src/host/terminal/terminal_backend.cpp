@@ -10,7 +10,9 @@
 #include <array>
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -53,6 +55,18 @@ Charset charset_from(const std::string& codeset, const char* fenedit_charset,
 [[noreturn]] void end_by_signal(int signal_number) {
     tty_restore();
     std::exit(128 + signal_number);
+}
+
+// A failure that would come again at every try: the run ends, the terminal given back first
+// so that the message is seen. `error` 0: no system error to name.
+[[noreturn]] void end_with_failure(const char* what, int error) {
+    tty_restore();
+    if (error != 0) {
+        std::fprintf(stderr, "fenedit: %s: %s\n", what, std::strerror(error));
+    } else {
+        std::fprintf(stderr, "fenedit: %s\n", what);
+    }
+    std::exit(2);
 }
 
 }  // namespace
@@ -113,9 +127,13 @@ void TerminalBackend::wait_for_input() {
     }
     std::array<pollfd, 2> fds = {{{in_fd_, POLLIN, 0}, {tty_signal_fd(), POLLIN, 0}}};
     const int ready = ::poll(fds.data(), fds.size(), timeout);
-    if (ready < 0) return;  // interrupted: the signal's byte is in the pipe
+    if (ready < 0) {
+        if (errno == EINTR) return;  // the signal's byte is in the pipe
+        end_with_failure("cannot wait for keys", errno);
+    }
     if (fds[1].revents != 0) handle_signals();
     std::vector<std::uint8_t> decoded;
+    // Only a wait that ran out with nothing to read ends a half-received key.
     if (ready == 0) decoder_.expire(now_ms(), decoded);
     if (fds[0].revents != 0) {
         std::array<std::uint8_t, 256> bytes{};
@@ -125,7 +143,11 @@ void TerminalBackend::wait_for_input() {
         }
         const std::int64_t now = now_ms();
         for (ssize_t i = 0; i < count; ++i) {
-            decoder_.feed(bytes[static_cast<std::size_t>(i)], now, decoded);
+            // Bytes that were waiting came in time, however late they are read (after a
+            // busy moment, or in the next piece of a long burst).
+            const auto due = decoder_.deadline();
+            decoder_.feed(bytes[static_cast<std::size_t>(i)], due ? std::min(now, *due) : now,
+                          decoded);
         }
     }
     // Keys pressed on a terminal too small to show the screen go nowhere.
@@ -136,7 +158,9 @@ void TerminalBackend::sleep_until(std::int64_t ms) {
     for (std::int64_t now = now_ms(); now < ms; now = now_ms()) {
         pollfd signals{tty_signal_fd(), POLLIN, 0};
         const auto timeout = static_cast<int>(std::min<std::int64_t>(ms - now, 60'000));
-        if (::poll(&signals, 1, timeout) > 0) handle_signals();
+        const int ready = ::poll(&signals, 1, timeout);
+        if (ready > 0) handle_signals();
+        if (ready < 0 && errno != EINTR) end_with_failure("cannot wait", errno);
     }
 }
 
@@ -150,14 +174,11 @@ void TerminalBackend::handle_signals() {
     for (const int signal_number : tty_take_signals()) {
         switch (signal_number) {
             case SIGTSTP:
-                tty_suspend();
+                // When nobody can continue us the stop is discarded and no SIGCONT comes.
+                if (!tty_suspend()) set_up_again();
                 break;
             case SIGCONT:
-                tty_resume();
-                size_ = tty_size();
-                have_sent_ = false;
-                showing_too_small_ = false;
-                update_terminal();
+                set_up_again();
                 break;
             case SIGWINCH:
                 size_ = tty_size();
@@ -169,6 +190,14 @@ void TerminalBackend::handle_signals() {
                 end_by_signal(signal_number);
         }
     }
+}
+
+void TerminalBackend::set_up_again() {
+    if (!tty_resume()) end_with_failure("the terminal would not take raw mode again", 0);
+    size_ = tty_size();
+    have_sent_ = false;
+    showing_too_small_ = false;
+    update_terminal();
 }
 
 void TerminalBackend::update_terminal() {

@@ -55,6 +55,8 @@ class TerminalBackend : public Backend {
     void handle_signals();
     // Sends what the terminal lacks of the wanted screen, or the too-small line.
     void update_terminal();
+    // After a stop: raw mode and the screen again, every cell.
+    void set_up_again();
 
     int in_fd_;
     TerminalOptions options_;

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -13,9 +14,17 @@
 
 namespace host {
 
+void prepare_process() {
+    tty_ignore_closed_pipes();
+}
+
 int run_on_console(void (*program)()) {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fputs("fenedit: standard input and output must be a terminal\n", stderr);
+        return 2;
+    }
+    if (const char* reason = tty_unusable_reason(std::getenv("TERM"))) {
+        std::fprintf(stderr, "fenedit: %s\n", reason);
         return 2;
     }
     const TerminalOptions options = terminal_options_from_environment();
@@ -29,6 +38,7 @@ int run_on_console(void (*program)()) {
     TerminalBackend backend(STDIN_FILENO, options);
     use_backend(&backend);
     program();
+    backend.present(text_screen);  // the closing clear, while the terminal is still ours
     use_backend(nullptr);
     tty_restore();
     return 0;

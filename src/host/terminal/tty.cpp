@@ -5,12 +5,15 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 
 namespace host {
 
@@ -21,40 +24,89 @@ const std::string_view tty_leave_bytes = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?
 
 namespace {
 
+// How long a write waits for a terminal that takes nothing: a frame at most this long (then
+// it is given up, and an ending signal gives it up at once); the way out much less, since it
+// must not keep an ending run from ending.
+constexpr std::int64_t frame_patience_ms = 10'000;
+constexpr std::int64_t leave_patience_ms = 300;
+// A wait for the terminal looks at the ending signal at least this often.
+constexpr int wait_slice_ms = 100;
+
+struct Tty {
+    int in_fd = -1;
+    int out_fd = -1;
+    // Where the bytes go: a description of the terminal of our own, non-blocking, so that a
+    // stalled terminal cannot hold a write for good; out_fd itself when none can be opened.
+    int write_fd = -1;
+    bool own_write_fd = false;
+    termios saved_modes{};
+    termios raw_modes{};
+    volatile sig_atomic_t active = 0;
+    // The first signal that ends the run, once it came; 0 until then.
+    volatile sig_atomic_t ending_signal = 0;
+    volatile sig_atomic_t continued = 0;  // a SIGCONT came
+    std::array<int, 2> signal_pipe = {-1, -1};
+    bool handlers_installed = false;
+};
+
 // Global because the signal handlers restore the terminal too.
-int in_fd = -1;
-int out_fd = -1;
-termios saved_modes{};
-volatile sig_atomic_t active = 0;
-std::array<int, 2> signal_pipe = {-1, -1};
-bool handlers_installed = false;
+Tty tty;
 
 constexpr std::array<int, 7> caught_signals = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT,
                                                SIGTSTP, SIGCONT, SIGWINCH};
+constexpr std::array<int, 4> ending_signals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr std::array<int, 7> crash_signals = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
                                               SIGABRT, SIGTRAP, SIGSYS};
 
-// Only write(), poll() and errno: safe in a handler.
-bool write_fully(int fd, const char* bytes, std::size_t count) {
+std::int64_t monotonic_ms() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);  // cannot fail with this clock
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+}
+
+enum class Patience { frame, leaving };
+
+// Only write(), poll(), clock_gettime() and errno: safe in a handler. The patience counts
+// from the last byte the terminal took.
+bool write_fully(const char* bytes, std::size_t count, Patience patience) {
+    const std::int64_t allowed =
+        patience == Patience::frame ? frame_patience_ms : leave_patience_ms;
+    std::int64_t give_up_at = monotonic_ms() + allowed;
     while (count > 0) {
-        const ssize_t written = ::write(fd, bytes, count);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            if (errno != EAGAIN) return false;
-            pollfd wait{fd, POLLOUT, 0};
-            ::poll(&wait, 1, 1000);
+        const ssize_t written = ::write(tty.write_fd, bytes, count);
+        if (written > 0) {
+            bytes += written;
+            count -= static_cast<std::size_t>(written);
+            give_up_at = monotonic_ms() + allowed;
             continue;
         }
-        bytes += written;
-        count -= static_cast<std::size_t>(written);
+        if (written < 0 && errno != EINTR && errno != EAGAIN) return false;
+        // A run about to end needs no more frames; the way out still gets its bytes.
+        if (patience == Patience::frame && tty.ending_signal != 0) return false;
+        const std::int64_t left = give_up_at - monotonic_ms();
+        if (left <= 0) return false;
+        pollfd wait{tty.write_fd, POLLOUT, 0};
+        // Whatever poll says, the next write() tells: room, a failure, or more waiting.
+        static_cast<void>(
+            ::poll(&wait, 1, static_cast<int>(left < wait_slice_ms ? left : wait_slice_ms)));
     }
     return true;
 }
 
+bool is_ending(int signal_number) {
+    for (const int ending : ending_signals) {
+        if (ending == signal_number) return true;
+    }
+    return false;
+}
+
 void on_signal(int signal_number) {
     const int saved_errno = errno;
+    if (is_ending(signal_number) && tty.ending_signal == 0) tty.ending_signal = signal_number;
+    if (signal_number == SIGCONT) tty.continued = 1;
     const auto byte = static_cast<unsigned char>(signal_number);
-    [[maybe_unused]] const ssize_t ignored = ::write(signal_pipe[1], &byte, 1);
+    // A full pipe already holds signals enough to wake the wait, which is all the byte is for.
+    [[maybe_unused]] const ssize_t ignored = ::write(tty.signal_pipe[1], &byte, 1);
     errno = saved_errno;
 }
 
@@ -68,8 +120,20 @@ void restore_at_exit() {
     tty_restore();
 }
 
+bool raw_mode_holds() {
+    termios now{};
+    if (::tcgetattr(tty.in_fd, &now) != 0) return false;
+    const termios& want = tty.raw_modes;
+    constexpr tcflag_t character_bits = CSIZE | PARENB;
+    return now.c_iflag == want.c_iflag && now.c_oflag == want.c_oflag &&
+           now.c_lflag == want.c_lflag &&
+           (now.c_cflag & character_bits) == (want.c_cflag & character_bits) &&
+           now.c_cc[VMIN] == want.c_cc[VMIN] && now.c_cc[VTIME] == want.c_cc[VTIME];
+}
+
+// Raw mode, then the enter bytes; false when the terminal would not take raw mode, whole.
 bool set_up() {
-    termios raw = saved_modes;
+    termios raw = tty.saved_modes;
     raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                           ICRNL | IXON | IXOFF);
     raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
@@ -79,85 +143,130 @@ bool set_up() {
     raw.c_cflag |= CS8;
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (::tcsetattr(in_fd, TCSADRAIN, &raw) != 0) return false;
-    active = 1;
-    write_fully(out_fd, tty_enter_bytes.data(), tty_enter_bytes.size());
+    tty.raw_modes = raw;
+    // TCSANOW: output already written was translated as it went, and TCSADRAIN would wait for
+    // a stalled terminal without bound.
+    if (::tcsetattr(tty.in_fd, TCSANOW, &raw) != 0 || !raw_mode_holds()) {
+        // Undone as far as it went; a terminal that refuses even this is left as it is.
+        static_cast<void>(::tcsetattr(tty.in_fd, TCSANOW, &tty.saved_modes));
+        return false;
+    }
+    tty.active = 1;
+    // A frame that follows sends every cell, so a stalled terminal loses nothing it keeps.
+    static_cast<void>(write_fully(tty_enter_bytes.data(), tty_enter_bytes.size(), Patience::frame));
     return true;
 }
 
 bool install_handlers() {
-    if (handlers_installed) return true;
-    if (::pipe(signal_pipe.data()) != 0) return false;
-    for (const int fd : signal_pipe) {
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    if (tty.handlers_installed) return true;
+    if (::pipe(tty.signal_pipe.data()) != 0) return false;
+    for (const int fd : tty.signal_pipe) {
+        // Cannot fail on a descriptor just made; a pipe left blocking would only hold a
+        // handler once 64 KiB of signals were unread.
+        static_cast<void>(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK));
+        static_cast<void>(::fcntl(fd, F_SETFD, FD_CLOEXEC));
     }
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_handler = on_signal;
+    // sigaction fails only for a bad signal number, and these are all valid.
     for (const int signal_number : caught_signals) ::sigaction(signal_number, &action, nullptr);
     action.sa_handler = on_crash;
     action.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);  // glibc's flags are unsigned
     for (const int signal_number : crash_signals) ::sigaction(signal_number, &action, nullptr);
-    std::atexit(restore_at_exit);
-    handlers_installed = true;
+    if (std::atexit(restore_at_exit) != 0) return false;
+    tty.handlers_installed = true;
     return true;
+}
+
+// A description of the terminal of our own, opened by name and non-blocking, so that making
+// it non-blocking changes nothing for the shell that shares `fd`; `fd` itself when the name
+// cannot be opened or leads to another device.
+void open_write_fd(int fd) {
+    if (tty.own_write_fd) static_cast<void>(::close(tty.write_fd));  // ours, nothing pending
+    tty.write_fd = fd;
+    tty.own_write_fd = false;
+    const char* name = ::ttyname(fd);
+    if (name == nullptr) return;
+    const int own = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (own < 0) return;
+    struct stat ours {};
+    struct stat theirs {};
+    if (::fstat(own, &ours) != 0 || ::fstat(fd, &theirs) != 0 || ours.st_rdev != theirs.st_rdev) {
+        static_cast<void>(::close(own));  // opened only to be looked at
+        return;
+    }
+    tty.write_fd = own;
+    tty.own_write_fd = true;
 }
 
 }  // namespace
 
 bool tty_start(int input, int output) {
-    if (::tcgetattr(input, &saved_modes) != 0) return false;
+    if (::tcgetattr(input, &tty.saved_modes) != 0) return false;
     if (!::isatty(output)) {
         errno = ENOTTY;
         return false;
     }
-    in_fd = input;
-    out_fd = output;
+    tty.in_fd = input;
+    tty.out_fd = output;
+    tty.ending_signal = 0;
     if (!install_handlers()) return false;
-    return set_up();
+    open_write_fd(output);
+    if (!set_up()) {
+        errno = EIO;
+        return false;
+    }
+    return true;
 }
 
 void tty_restore() {
-    if (!active) return;
-    active = 0;
-    write_fully(out_fd, tty_leave_bytes.data(), tty_leave_bytes.size());
-    ::tcsetattr(in_fd, TCSADRAIN, &saved_modes);
+    if (!tty.active) return;
+    tty.active = 0;
+    // As far as the terminal takes them: a stalled terminal must not keep the run from ending.
+    static_cast<void>(
+        write_fully(tty_leave_bytes.data(), tty_leave_bytes.size(), Patience::leaving));
+    // Nothing else could be tried if the terminal refused its own modes back.
+    static_cast<void>(::tcsetattr(tty.in_fd, TCSANOW, &tty.saved_modes));
 }
 
-void tty_resume() {
+bool tty_resume() {
     // Also after SIGSTOP, when the shell may have changed the modes under us.
-    set_up();
+    return set_up();
 }
 
-void tty_suspend() {
+bool tty_suspend() {
     tty_restore();
     struct sigaction stop {};
     struct sigaction ours {};
     sigemptyset(&stop.sa_mask);
     stop.sa_handler = SIG_DFL;
+    tty.continued = 0;
     ::sigaction(SIGTSTP, &stop, &ours);
     ::raise(SIGTSTP);
     ::sigaction(SIGTSTP, &ours, nullptr);
+    // A stopped process runs the SIGCONT handler before raise() returns; without it, the
+    // kernel discarded the stop (an orphaned process group, with nobody to continue it).
+    return tty.continued != 0;
 }
 
 TerminalSize tty_size() {
     winsize size{};
-    if (::ioctl(out_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    if (::ioctl(tty.out_fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
         return TerminalSize{};  // a terminal that does not say is taken to fit
     }
     return TerminalSize{size.ws_row, size.ws_col};
 }
 
 int tty_signal_fd() {
-    return signal_pipe[0];
+    return tty.signal_pipe[0];
 }
 
 std::vector<int> tty_take_signals() {
     std::vector<int> signals;
     std::array<unsigned char, 64> bytes{};
     for (;;) {
-        const ssize_t count = ::read(signal_pipe[0], bytes.data(), bytes.size());
+        const ssize_t count = ::read(tty.signal_pipe[0], bytes.data(), bytes.size());
         if (count < 0 && errno == EINTR) continue;
         if (count <= 0) break;
         for (ssize_t i = 0; i < count; ++i) signals.push_back(bytes[static_cast<std::size_t>(i)]);
@@ -166,7 +275,23 @@ std::vector<int> tty_take_signals() {
 }
 
 bool tty_write(std::string_view bytes) {
-    return write_fully(out_fd, bytes.data(), bytes.size());
+    return write_fully(bytes.data(), bytes.size(), Patience::frame);
+}
+
+void tty_ignore_closed_pipes() {
+    struct sigaction ignore {};
+    sigemptyset(&ignore.sa_mask);
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, nullptr);  // a valid signal: cannot fail
+}
+
+const char* tty_unusable_reason(const char* term) {
+    if (term == nullptr) return "TERM is not set, so the kind of terminal is unknown";
+    if (*term == '\0') return "TERM is empty, so the kind of terminal is unknown";
+    if (std::string_view(term) == "dumb") {
+        return "TERM is dumb: this terminal cannot show a full screen";
+    }
+    return nullptr;
 }
 
 }  // namespace host

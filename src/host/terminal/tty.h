@@ -14,18 +14,23 @@ extern const std::string_view tty_enter_bytes;
 extern const std::string_view tty_leave_bytes;
 
 // Takes over the terminal on `in_fd` and `out_fd` and catches the signals; false (errno set)
-// when it is no terminal. Also restores the terminal at exit and on a crash.
+// when it is no terminal or will not take raw mode. Also restores the terminal at exit and on
+// a crash.
 bool tty_start(int in_fd, int out_fd);
 
-// Gives the terminal back as it was. Safe in a signal handler and when called twice.
+// Gives the terminal back as it was, as far as it takes it: a terminal that takes no output
+// (a stalled link, XOFF) holds this only briefly. Safe in a signal handler and when called
+// twice.
 void tty_restore();
 
-// Sets the terminal up again after the process was stopped.
-void tty_resume();
+// Sets the terminal up again after the process was stopped; false when raw mode did not come
+// back whole.
+bool tty_resume();
 
-// Gives the terminal back and stops the process, as SIGTSTP would; returns once continued,
-// with the terminal still given back (a SIGCONT follows, which sets it up).
-void tty_suspend();
+// Gives the terminal back and stops the process, as SIGTSTP would, with the terminal still
+// given back on return. True once continued (a SIGCONT follows, which sets it up); false when
+// the stop was discarded because nobody could continue us (an orphaned process group).
+bool tty_suspend();
 
 TerminalSize tty_size();
 
@@ -35,7 +40,16 @@ int tty_signal_fd();
 // The signals that came since the last call, in order.
 std::vector<int> tty_take_signals();
 
-// Writes all the bytes, in one write() unless the terminal takes fewer.
+// Writes all the bytes, in one write() unless the terminal takes fewer. False when they did
+// not all go: a failure, a terminal that took nothing for seconds, or a signal that ends the
+// run came while the terminal took nothing.
 bool tty_write(std::string_view bytes);
+
+// From here on a write to a closed pipe fails (EPIPE) instead of ending the process.
+void tty_ignore_closed_pipes();
+
+// Why a terminal of the kind TERM names (nullptr: unset) cannot show the screen, as one line;
+// nullptr when it can.
+const char* tty_unusable_reason(const char* term);
 
 }  // namespace host

@@ -9,6 +9,8 @@
 
 namespace host {
 
+void prepare_process() {}
+
 int run_on_console(void (*program)()) {
     if (!console_start()) {
         std::fputs("fenedit: standard input and output must be a console\n", stderr);
