@@ -170,7 +170,7 @@ bool enter_directory(const std::string& directory) {
         std::fprintf(stderr, "fenedit: cannot read '%s': %s\n", name.c_str(), std::strerror(errno));
         return false;
     }
-    closedir(listing);
+    closedir(listing);  // opened only to see that it can be read
     if (chdir(directory.c_str()) != 0) {
         std::fprintf(stderr, "fenedit: cannot enter '%s': %s\n", name.c_str(),
                      std::strerror(errno));
