@@ -444,7 +444,10 @@ TEST_F(TerminalBackendTest, AWaitThatFailsEndsTheRunWithAMessage) {
         if (!host::tty_start(pty.terminal(), pty.terminal())) ::_exit(1);
         host::TerminalBackend backend(pty.terminal(), options());
         backend.present(sample_screen());
-        if (!make_poll_fail()) ::_exit(4);
+        if (!make_poll_fail()) {
+            host::tty_restore();
+            ::_exit(4);
+        }
         backend.read_code();
         ::_exit(3);
     }
@@ -456,6 +459,10 @@ TEST_F(TerminalBackendTest, AWaitThatFailsEndsTheRunWithAMessage) {
         message.append(buffer, static_cast<std::size_t>(count));
     }
     ::close(errors[0]);
+    if (status == 4) {
+        ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
+        GTEST_SKIP() << "skipped: this system allows no seccomp filter to make poll() fail";
+    }
     EXPECT_EQ(status, 2) << message;
     EXPECT_TRUE(message.starts_with("fenedit: cannot wait for keys: ")) << message;
     EXPECT_TRUE(pty.output().ends_with(host::tty_leave_bytes));

@@ -76,27 +76,25 @@ int open_call(const char* path, int flags) {
     return ::open(path, flags);
 }
 
-ssize_t read_call(int fd, std::uint8_t* bytes, std::size_t count) {
+// A faulted read or write either fails (true) or moves only half of what it was asked.
+bool fail_transfer(std::size_t& count) {
     SaveFault fault{};
-    if (faulted_call(fault)) {
-        if (fail_with(fault)) return -1;
-        if (count > 1) {
-            ++faults_struck;
-            count /= 2;
-        }
+    if (!faulted_call(fault)) return false;
+    if (fail_with(fault)) return true;
+    if (count > 1) {
+        ++faults_struck;
+        count /= 2;
     }
+    return false;
+}
+
+ssize_t read_call(int fd, std::uint8_t* bytes, std::size_t count) {
+    if (fail_transfer(count)) return -1;
     return ::read(fd, bytes, count);
 }
 
 ssize_t write_call(int fd, const std::uint8_t* bytes, std::size_t count) {
-    SaveFault fault{};
-    if (faulted_call(fault)) {
-        if (fail_with(fault)) return -1;
-        if (count > 1) {
-            ++faults_struck;
-            count /= 2;
-        }
-    }
+    if (fail_transfer(count)) return -1;
     return ::write(fd, bytes, count);
 }
 

@@ -71,8 +71,8 @@ bool PosixDirectoryService::list_directory(const std::string& path, const EntryV
         if (kind && !visit(name, *kind)) break;
     }
     const int error = errno;
-    closedir(directory);
-    errno = error;  // why the listing failed, not what closing made of it
+    closedir(directory);  // only read from: nothing to lose
+    errno = error;        // why the listing failed, not what closing made of it
     return ok;
 }
 

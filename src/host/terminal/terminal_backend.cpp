@@ -24,7 +24,7 @@ namespace {
 
 std::int64_t monotonic_ns() {
     timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    ::clock_gettime(CLOCK_MONOTONIC, &now);  // cannot fail with this clock
     return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
@@ -93,6 +93,7 @@ TerminalOptions terminal_options(const char* fenedit_colors, const char* no_colo
 }
 
 TerminalOptions terminal_options_from_environment() {
+    // A locale that cannot be set leaves "C", whose codeset is taken as UTF-8: as good a guess.
     std::setlocale(LC_ALL, "");
     return terminal_options(std::getenv("FENEDIT_COLORS"), std::getenv("NO_COLOR"),
                             std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("ESCDELAY"),

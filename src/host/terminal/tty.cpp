@@ -242,6 +242,7 @@ bool tty_suspend() {
     sigemptyset(&stop.sa_mask);
     stop.sa_handler = SIG_DFL;
     tty.continued = 0;
+    // sigaction fails only for a bad signal number.
     ::sigaction(SIGTSTP, &stop, &ours);
     ::raise(SIGTSTP);
     ::sigaction(SIGTSTP, &ours, nullptr);
