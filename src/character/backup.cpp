@@ -67,8 +67,8 @@ std::string copy_file(const std::string& source, const std::string& target, bool
     }
     if (reason.empty() && ::fsync(out) != 0) reason = why_not_written(errno);
     if (::close(out) != 0 && reason.empty()) reason = why_not_written(errno);
-    ::close(in);  // only read from: nothing to lose
-    if (!reason.empty()) ::unlink(target.c_str());
+    ::close(in);                                    // only read from: nothing to lose
+    if (!reason.empty()) ::unlink(target.c_str());  // a torn copy left behind is only clutter
     return reason;
 }
 
@@ -77,12 +77,12 @@ std::vector<std::string> folder_entries(const std::string& folder) {
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr) return names;
     while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
-    ::closedir(dir);
+    ::closedir(dir);  // only read from: nothing to lose
     return names;
 }
 
 void remove_file(const std::string& path) {
-    ::unlink(path.c_str());
+    ::unlink(path.c_str());  // an old backup that stays is kept one run longer, no more
 }
 
 std::string time_stamp(std::time_t time) {

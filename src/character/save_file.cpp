@@ -109,7 +109,7 @@ int close_call(int fd) {
     SaveFault fault{};
     if (faulted_call(fault) && fail_with(fault)) {
         const int error = errno;
-        ::close(fd);
+        ::close(fd);  // the injected failure is the one to report
         errno = error;
         return -1;
     }

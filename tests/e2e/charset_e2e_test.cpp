@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "e2e/fenedit_e2e.h"
+#include "support/locales.h"
 
 namespace e2e {
 namespace {
@@ -25,16 +26,9 @@ class Charset : public InTmux {
     void SetUp() override {
         InTmux::SetUp();
         if (HasFatalFailure()) return;
-        RunOptions slow;
-        slow.timeout = std::chrono::milliseconds(60000);  // localedef on a busy machine
-        const ProcessResult made = run_process({"localedef", "-i", "en_US", "-f", "ISO-8859-1",
-                                                (locales.path / "en_US.ISO-8859-1").string()},
-                                               slow);
-        if (made.exit_status != 0 || !fs::exists(locales.path / "en_US.ISO-8859-1")) {
-            GTEST_SKIP() << "cannot make a Latin-1 locale with localedef (Debian package "
-                            "locales): "
-                         << made.err;
-        }
+        std::string problem;
+        locale_dir = test::locale_path("ISO-8859-1", problem);
+        if (locale_dir.empty()) GTEST_SKIP() << "cannot make a Latin-1 locale: " << problem;
     }
 
     // fenedit in the pane once the pane's output is recorded into `sent`: the shell waits for
@@ -42,12 +36,12 @@ class Charset : public InTmux {
     SessionOptions latin1_fenedit(const fs::path& dir, const fs::path& sent) {
         SessionOptions options =
             session_options({"sh", "-c", "read line; exec \"$0\"", fenedit_binary}, dir);
-        options.environment = {"LOCPATH=" + locales.path.string(), "LANG=en_US.ISO-8859-1"};
+        options.environment = {"LOCPATH=" + locale_dir, "LANG=en_US.ISO-8859-1"};
         recording = "cat > '" + sent.string() + "'";
         return options;
     }
 
-    test::TempDir locales;
+    std::string locale_dir;
     std::string recording;
 };
 

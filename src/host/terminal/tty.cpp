@@ -19,8 +19,9 @@ namespace host {
 
 // Alternate screen, autowrap off, cursor hidden until a frame places it.
 const std::string_view tty_enter_bytes = "\x1b[?1049h\x1b[?7l\x1b[?25l";
-// Colours and cursor shape back to the terminal's, cursor shown, autowrap on, main screen back.
-const std::string_view tty_leave_bytes = "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+// The ordinary character set (a frame cut short may have left line drawing on), colours and
+// cursor shape back to the terminal's, cursor shown, autowrap on, main screen back.
+const std::string_view tty_leave_bytes = "\x1b(B\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 namespace {
 
