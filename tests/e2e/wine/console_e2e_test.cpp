@@ -166,6 +166,19 @@ TEST(WineConsole, PickerRosterSheetAndSaveOnADriveThenTheConsoleAsItWas) {
         ASSERT_EQ(after[i], expected[i]) << "PARTY1.SAV differs at byte " << i;
     }
 
+    // Before its first save the file was copied, as it was, into %LOCALAPPDATA%.
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix / "drive_c" / "users")) {
+        const fs::path& path = entry.path();
+        if (path.parent_path().filename() == "backups" &&
+            path.parent_path().parent_path().filename() == "fenedit" &&
+            path.filename().string().starts_with("PARTY1.SAV.")) {
+            copies.push_back(path);
+        }
+    }
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(bytes_of(copies[0]), before) << copies[0];
+
     // Esc twice and a key: the console is as it was before fenedit started.
     session.send_keys({"Escape"});
     ASSERT_TRUE(session.wait_for_text(" " + letter + ":\\GAMES\\FEN\\*.SAV "))
