@@ -14,6 +14,7 @@
 namespace {
 
 using character::SaveFailure;
+using character::SaveFault;
 using character::SaveFile;
 
 std::string bytes_of(const std::filesystem::path& path) {
@@ -91,6 +92,44 @@ TEST(WindowsSaveFile, TheSameFileHasTheSameIdentityAndAnotherOneAnother) {
     EXPECT_NE(a, character::FileIdentity{});
     EXPECT_EQ(identity("A.SAV"), a);
     EXPECT_NE(identity("B.SAV"), a);
+}
+
+// Each call of a pass fails in turn: the pass tells so and leaves the file old or new, while an
+// interrupted call is made again. Closing is not, since the handle is gone either way.
+TEST(WindowsSaveFile, AFaultAtAnyCallIsToldAndAnInterruptedOneIsMadeAgain) {
+    const test::TempDir dir;
+    const std::string old_bytes = "0123456789abcdefghij", new_bytes = "0123XYZ789abcdefghij";
+    const auto pass = [&] {
+        dir.make_file("PARTY.SAV", old_bytes);
+        SaveFile file(dir.path.string() + "\\PARTY.SAV", 20);
+        std::array<std::uint8_t, 3> read{};
+        file.skip(4);
+        file.read(read);
+        const std::array<std::uint8_t, 3> written = {'X', 'Y', 'Z'};
+        const bool whole = file.overwrite(written) == 3;
+        return file.close() == SaveFailure::none && whole;
+    };
+    character::inject_save_fault(0, SaveFault::io_error);
+    ASSERT_TRUE(pass());
+    const int calls = character::save_calls_made();
+    ASSERT_EQ(calls, 5) << "open, read, write, sync and close";
+    for (const SaveFault fault :
+         {SaveFault::no_space, SaveFault::io_error, SaveFault::interrupted}) {
+        for (int nth = 1; nth <= calls; ++nth) {
+            const std::string trace = "fault " + std::to_string(static_cast<int>(fault)) +
+                                      " at call " + std::to_string(nth);
+            character::inject_save_fault(nth, fault);
+            const bool ended_well = pass();
+            EXPECT_EQ(character::save_faults_struck(), 1) << trace;
+            EXPECT_EQ(ended_well, fault == SaveFault::interrupted && nth < calls) << trace;
+            const std::string after = bytes_of(dir.path / "PARTY.SAV");
+            EXPECT_TRUE(after == old_bytes || after == new_bytes) << trace << ": " << after;
+            if (ended_well) {
+                EXPECT_EQ(after, new_bytes) << trace;
+            }
+        }
+    }
+    character::inject_save_fault(0, SaveFault::io_error);
 }
 
 }  // namespace

@@ -1,20 +1,17 @@
+// The save file on every system: the pass's bookkeeping, what each failure means, and the test
+// seams. The system's own calls are in save_file_system.h.
 #include "character/save_file.h"
 
-#include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <memory>
 #include <utility>
 #include <vector>
+
+#include "character/save_file_system.h"
 
 namespace character {
 namespace {
 
-SaveFailure failure_of_open(int error) {
+SaveFailure failure_of_error(int error) {
     switch (error) {
         case ENOENT:
         case ENOTDIR:
@@ -52,110 +49,78 @@ bool faulted_call(SaveFault& fault) {
     return false;
 }
 
-bool fail_with(SaveFault fault) {
+// The error a fault makes a call fail with; 0 for a short transfer, which does not fail.
+int error_of(SaveFault fault) {
     switch (fault) {
         case SaveFault::no_space:
-            errno = ENOSPC;
-            break;
+            return ENOSPC;
         case SaveFault::io_error:
-            errno = EIO;
-            break;
+            return EIO;
         case SaveFault::interrupted:
-            errno = EINTR;
-            break;
+            return EINTR;
         case SaveFault::short_transfer:
-            return false;
+            break;
     }
-    ++faults_struck;
-    return true;
+    return 0;
 }
 
-int open_call(const char* path, int flags) {
+// The error a counted call that is no transfer is to fail with, if any.
+int injected_error() {
     SaveFault fault{};
-    if (faulted_call(fault) && fail_with(fault)) return -1;
-    return ::open(path, flags);
+    if (!faulted_call(fault)) return 0;
+    const int error = error_of(fault);
+    if (error != 0) ++faults_struck;
+    return error;
 }
 
-// A faulted read or write either fails (true) or moves only half of what it was asked.
-bool fail_transfer(std::size_t& count) {
+// A faulted read or write either fails (its error) or moves only half of what it was asked.
+int fail_transfer(std::size_t& count) {
     SaveFault fault{};
-    if (!faulted_call(fault)) return false;
-    if (fail_with(fault)) return true;
-    if (count > 1) {
+    if (!faulted_call(fault)) return 0;
+    const int error = error_of(fault);
+    if (error != 0) {
+        ++faults_struck;
+    } else if (count > 1) {
         ++faults_struck;
         count /= 2;
     }
-    return false;
+    return error;
 }
 
-ssize_t read_call(int fd, std::uint8_t* bytes, std::size_t count) {
-    if (fail_transfer(count)) return -1;
-    return ::read(fd, bytes, count);
+save_system::Moved read_call(int fd, std::uint8_t* bytes, std::size_t count) {
+    if (const int error = fail_transfer(count)) return {0, error};
+    return save_system::read_some(fd, bytes, count);
 }
 
-ssize_t write_call(int fd, const std::uint8_t* bytes, std::size_t count) {
-    if (fail_transfer(count)) return -1;
-    return ::write(fd, bytes, count);
+save_system::Moved write_call(int fd, const std::uint8_t* bytes, std::size_t count) {
+    if (const int error = fail_transfer(count)) return {0, error};
+    return save_system::write_some(fd, bytes, count);
 }
 
 int sync_call(int fd) {
-    SaveFault fault{};
-    if (faulted_call(fault) && fail_with(fault)) return -1;
-    return ::fsync(fd);
+    if (const int error = injected_error()) return error;
+    return save_system::sync_file(fd);
 }
 
-// As on Linux, the descriptor is gone even when closing fails.
+// The descriptor is gone even when closing fails.
 int close_call(int fd) {
-    SaveFault fault{};
-    if (faulted_call(fault) && fail_with(fault)) {
-        const int error = errno;
-        ::close(fd);  // the injected failure is the one to report
-        errno = error;
-        return -1;
+    if (const int error = injected_error()) {
+        save_system::close_file(fd);  // the injected failure is the one to report
+        return error;
     }
-    return ::close(fd);
+    return save_system::close_file(fd);
 }
 
-// Opens for update, never creating or truncating, never through a link; honours the seams.
-int open_for_update(const std::string& path) {
-    if (opens_allowed == 0) {
-        errno = refused_error;
-        return -1;
-    }
+// Opens for update; honours the seams.
+save_system::Opened open_call(const std::string& file) {
+    if (opens_allowed == 0) return {.error = refused_error};
     if (opens_allowed > 0) --opens_allowed;
-    // O_NONBLOCK: a FIFO or device swapped in after the stat below must not hang us.
     for (;;) {
-        const int fd =
-            open_call(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
-        if (fd >= 0 || errno != EINTR) return fd;
+        save_system::Opened opened;
+        opened.error = injected_error();
+        if (opened.error == 0) opened = save_system::open_for_update(file);
+        if (opened.fd >= 0 || opened.error != EINTR) return opened;
     }
-}
-
-std::string resolved(const std::string& path) {
-    const std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
-    return real ? std::string(real.get()) : std::string();
-}
-
-// The file a path names: itself when it is no link, else the link's final target, which must
-// lie inside the folder the path is listed in. Empty with `failure` set when it does not.
-std::string file_to_open(const std::string& path, SaveFailure& failure) {
-    struct stat named {};
-    if (::lstat(path.c_str(), &named) != 0 || !S_ISLNK(named.st_mode)) return path;
-    const std::string target = resolved(path);
-    if (target.empty()) {
-        failure = failure_of_open(errno);
-        return {};
-    }
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = resolved(slash == std::string::npos ? "."
-                                        : slash == 0               ? "/"
-                                                                   : path.substr(0, slash));
-    const std::string inside = folder == "/" ? folder : folder + "/";
-    if (folder.empty() || target.compare(0, inside.size(), inside) != 0) {
-        failure = SaveFailure::links_outside;
-        return {};
-    }
-    return target;
 }
 
 }  // namespace
@@ -184,31 +149,27 @@ int save_faults_struck() {
 }
 
 SaveFile::SaveFile(const std::string& path, long least_size) {
-    const std::string file = file_to_open(path, failure_);
-    if (failure_ != SaveFailure::none) return;
-    // Opening a device or a FIFO can have effects of its own, so anything else is refused
-    // before it is opened; fstat below settles it for what was actually opened.
-    struct stat named {};
-    if (::stat(file.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
-        failure_ = SaveFailure::not_regular;
+    const save_system::Named named = save_system::name_to_open(path);
+    if (named.outside) {
+        failure_ = SaveFailure::links_outside;
         return;
     }
-    fd_ = open_for_update(file);
+    if (named.error != 0) {
+        failure_ = failure_of_error(named.error);
+        return;
+    }
+    const save_system::Opened opened = open_call(named.file);
+    fd_ = opened.fd;
     if (fd_ < 0) {
-        failure_ = failure_of_open(errno);
-        return;
-    }
-    struct stat status {};
-    if (::fstat(fd_, &status) != 0) {
+        failure_ = failure_of_error(opened.error);
+    } else if (!opened.known) {
         failure_ = SaveFailure::read_failed;
-    } else if (!S_ISREG(status.st_mode)) {
+    } else if (!opened.regular) {
         failure_ = SaveFailure::not_regular;
-    } else if (status.st_size < least_size) {
+    } else if (opened.size < least_size) {
         failure_ = SaveFailure::too_short;
     } else {
-        identity_ = {static_cast<std::uint64_t>(status.st_dev),
-                     static_cast<std::uint64_t>(status.st_ino)};
-        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+        identity_ = opened.identity;
     }
 }
 
@@ -220,7 +181,7 @@ SaveFile::~SaveFile() {
 
 void SaveFile::skip(long count) {
     if (failure_ != SaveFailure::none) return;
-    if (::lseek(fd_, count, SEEK_CUR) < 0) {
+    if (save_system::seek_to(fd_, position_ + count) != 0) {
         failure_ = SaveFailure::read_failed;
     } else {
         position_ += count;
@@ -231,35 +192,39 @@ void SaveFile::read(std::span<std::uint8_t> bytes) {
     read_start_ = position_;
     std::size_t done = 0;
     while (failure_ == SaveFailure::none && done < bytes.size()) {
-        const ssize_t got = read_call(fd_, bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR) continue;
+        const save_system::Moved got = read_call(fd_, bytes.data() + done, bytes.size() - done);
+        if (got.error == EINTR) continue;
         // End of file inside the pass: the file has shrunk since it was checked.
-        if (got <= 0) failure_ = got == 0 ? SaveFailure::too_short : SaveFailure::read_failed;
-        if (got > 0) {
-            done += static_cast<std::size_t>(got);
-            position_ += got;
+        if (got.error != 0) {
+            failure_ = SaveFailure::read_failed;
+        } else if (got.count == 0) {
+            failure_ = SaveFailure::too_short;
+        } else {
+            done += static_cast<std::size_t>(got.count);
+            position_ += got.count;
         }
     }
 }
 
 long SaveFile::overwrite(std::span<const std::uint8_t> bytes) {
     if (fd_ < 0 || failure_ != SaveFailure::none) return 0;
-    if (::lseek(fd_, read_start_, SEEK_SET) < 0) return 0;
+    if (save_system::seek_to(fd_, read_start_) != 0) return 0;
     position_ = read_start_;
     for (;;) {
-        const ssize_t put = write_call(fd_, bytes.data(), bytes.size());
+        const save_system::Moved put = write_call(fd_, bytes.data(), bytes.size());
         // Interrupted before a byte went: the call is made again, still one whole write.
-        if (put < 0 && errno == EINTR) continue;
-        if (put > 0) {
+        if (put.error == EINTR) continue;
+        if (put.error != 0) return 0;
+        if (put.count > 0) {
             unsynced_ = written_ = true;
-            position_ += put;
+            position_ += put.count;
         }
-        return put < 0 ? 0 : put;
+        return put.count;
     }
 }
 
 bool SaveFile::read_again(std::span<std::uint8_t> bytes) {
-    if (fd_ < 0 || ::lseek(fd_, read_start_, SEEK_SET) < 0) return false;
+    if (fd_ < 0 || save_system::seek_to(fd_, read_start_) != 0) return false;
     position_ = read_start_;
     const SaveFailure kept = failure_;
     failure_ = SaveFailure::none;
@@ -272,10 +237,10 @@ bool SaveFile::read_again(std::span<std::uint8_t> bytes) {
 bool SaveFile::sync() {
     if (fd_ < 0) return false;
     for (;;) {
-        const int synced = sync_call(fd_);
-        if (synced != 0 && errno == EINTR) continue;
-        if (synced == 0) unsynced_ = false;
-        return synced == 0;
+        const int error = sync_call(fd_);
+        if (error == EINTR) continue;
+        if (error == 0) unsynced_ = false;
+        return error == 0;
     }
 }
 
@@ -284,9 +249,9 @@ SaveFailure SaveFile::close() {
     if (unsynced_ && !sync() && failure_ == SaveFailure::none) {
         failure_ = SaveFailure::write_failed;
     }
-    const int closed = close_call(fd_);
+    const int error = close_call(fd_);
     fd_ = -1;
-    if (closed != 0 && failure_ == SaveFailure::none) {
+    if (error != 0 && failure_ == SaveFailure::none) {
         failure_ = written_ ? SaveFailure::write_failed : SaveFailure::read_failed;
     }
     return failure_;

@@ -1,6 +1,6 @@
 // One opening of a save file for a forward pass: open as an existing file for reading and
 // writing, skip, read and write bytes, close; every step's result is kept as the first failure.
-// The system's own calls stay in save_file.cpp, so another system needs only its own copy.
+// The system's own calls are behind save_file_system.h, so another system needs only those.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,5 @@
-// The save file on Windows: CreateFileW, ReadFile, WriteFile and FlushFileBuffers, each result
-// checked. The handle is kept as a C runtime descriptor, which owns it. The fault seam is
-// POSIX's alone: the tests that use it run there.
+// The save file's system calls on Windows: CreateFileW, ReadFile, WriteFile and
+// FlushFileBuffers. The handle is kept as a C runtime descriptor, which owns it.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -8,46 +7,30 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "character/save_file.h"
+#include "character/save_file_system.h"
 #include "host/windows/wide_text.h"
 
-namespace character {
+namespace character::save_system {
 namespace {
 
-int opens_allowed = -1;
-int refused_error = 0;
-
-SaveFailure failure_of_error(int error) {
-    switch (error) {
-        case ENOENT:
-            return SaveFailure::missing;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-            return SaveFailure::not_permitted;
-        default:
-            return SaveFailure::read_failed;
-    }
-}
-
-SaveFailure failure_of_open(DWORD error, DWORD attributes) {
+// The errno value that stands for a system error, as save_file.cpp tells them apart.
+int errno_of(DWORD error) {
     switch (error) {
         case ERROR_FILE_NOT_FOUND:
         case ERROR_PATH_NOT_FOUND:
         case ERROR_INVALID_NAME:
-            return SaveFailure::missing;
+            return ENOENT;
         case ERROR_ACCESS_DENIED:
-            if (attributes != INVALID_FILE_ATTRIBUTES &&
-                (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-                return SaveFailure::not_regular;
-            }
-            return SaveFailure::not_permitted;
         case ERROR_SHARING_VIOLATION:  // another program holds it open
         case ERROR_LOCK_VIOLATION:
+            return EACCES;
         case ERROR_WRITE_PROTECT:
-            return SaveFailure::not_permitted;
+            return EROFS;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
         default:
-            return SaveFailure::read_failed;
+            return EIO;
     }
 }
 
@@ -74,168 +57,103 @@ std::wstring final_path(const std::wstring& path) {
     return name;
 }
 
-// The file a path names: itself when it is no link, else the link's final target, which must
-// lie inside the folder the path is listed in. Empty with `failure` set when it does not.
-std::wstring file_to_open(const std::wstring& path, DWORD attributes, SaveFailure& failure) {
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-        return path;
-    }
-    const std::wstring target = final_path(path);
-    const std::size_t separator = path.find_last_of(L"\\/");
-    const std::wstring folder =
-        final_path(separator == std::wstring::npos ? L"." : path.substr(0, separator + 1));
-    const std::wstring inside = folder.ends_with(L'\\') ? folder : folder + L'\\';
-    if (target.empty()) {
-        failure = SaveFailure::missing;
-    } else if (folder.empty() || target.compare(0, inside.size(), inside) != 0) {
-        failure = SaveFailure::links_outside;
-    }
-    return failure == SaveFailure::none ? target : std::wstring();
-}
-
 }  // namespace
 
-void limit_save_file_opens(int count, int error) {
-    opens_allowed = count;
-    refused_error = error;
+Named name_to_open(const std::string& path) {
+    std::wstring file = host::utf8_to_wide(path);
+    const DWORD named = GetFileAttributesW(file.c_str());
+    if (named != INVALID_FILE_ATTRIBUTES && (named & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        const std::wstring target = final_path(file);
+        const std::size_t separator = file.find_last_of(L"\\/");
+        const std::wstring folder =
+            final_path(separator == std::wstring::npos ? L"." : file.substr(0, separator + 1));
+        const std::wstring inside = folder.ends_with(L'\\') ? folder : folder + L'\\';
+        if (target.empty()) return {{}, false, ENOENT};
+        if (folder.empty() || target.compare(0, inside.size(), inside) != 0) return {{}, true, 0};
+        file = target;
+    }
+    Named result{host::wide_to_utf8(file)};
+    // The handle's own type settles it for what was actually opened.
+    const DWORD attributes = GetFileAttributesW(file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return result;
+    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        result.error = ENODEV;
+    } else if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        // Windows refuses to write a read-only file; wine lets its root user, so it is asked here.
+        result.error = EACCES;
+    }
+    return result;
 }
 
-SaveFile::SaveFile(const std::string& path, long least_size) {
-    const std::wstring name = host::utf8_to_wide(path);
-    const std::wstring file = file_to_open(name, GetFileAttributesW(name.c_str()), failure_);
-    if (failure_ != SaveFailure::none) return;
-    // Opening a device can have effects of its own, so anything else is refused before it is
-    // opened; the handle's own type settles it for what was actually opened.
-    const DWORD attributes = GetFileAttributesW(file.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
-        failure_ = SaveFailure::not_regular;
-        return;
-    }
-    // Windows refuses to write a read-only file; wine lets its root user, so it is asked here.
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        failure_ = SaveFailure::not_permitted;
-        return;
-    }
-    if (opens_allowed == 0) {
-        failure_ = failure_of_error(refused_error);
-        return;
-    }
-    if (opens_allowed > 0) --opens_allowed;
+Opened open_for_update(const std::string& file) {
+    Opened result;
+    const std::wstring name = host::utf8_to_wide(file);
     // A link put in its place since the check is opened as itself, and refused below.
     const HANDLE opened =
-        CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+        CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (opened == INVALID_HANDLE_VALUE) {
-        failure_ = failure_of_open(GetLastError(), attributes);
-        return;
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesW(name.c_str());
+        // A folder is refused as one to which access is denied.
+        result.error = error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+                               (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                           ? EISDIR
+                           : errno_of(error);
+        return result;
     }
-    fd_ = _open_osfhandle(reinterpret_cast<intptr_t>(opened), _O_RDWR | _O_BINARY);
-    if (fd_ < 0) {
+    result.fd = _open_osfhandle(reinterpret_cast<intptr_t>(opened), _O_RDWR | _O_BINARY);
+    if (result.fd < 0) {
         CloseHandle(opened);
-        failure_ = SaveFailure::read_failed;
-        return;
+        result.error = EIO;
+        return result;
     }
     BY_HANDLE_FILE_INFORMATION information{};
     if (GetFileType(opened) != FILE_TYPE_DISK) {
-        failure_ = SaveFailure::not_regular;
-    } else if (!GetFileInformationByHandle(opened, &information)) {
-        failure_ = SaveFailure::read_failed;
-    } else if ((information.dwFileAttributes &
-                (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
-        failure_ = SaveFailure::not_regular;
-    } else if ((static_cast<std::int64_t>(information.nFileSizeHigh) << 32 |
-                information.nFileSizeLow) < least_size) {
-        failure_ = SaveFailure::too_short;
-    } else {
-        identity_ = {information.dwVolumeSerialNumber,
-                     static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 |
-                         information.nFileIndexLow};
+        result.known = true;
+    } else if (GetFileInformationByHandle(opened, &information)) {
+        result.known = true;
+        result.regular = (information.dwFileAttributes &
+                          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+        result.size =
+            static_cast<std::int64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
+        result.identity = {information.dwVolumeSerialNumber,
+                           static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 |
+                               information.nFileIndexLow};
     }
+    return result;
 }
 
-SaveFile::~SaveFile() {
-    // Only a pass that failed before close() gets here with the file open; its failure has
-    // been kept, and nothing it could still report would change what the user is told.
-    if (fd_ >= 0) _close(fd_);
-}
-
-void SaveFile::skip(long count) {
-    if (failure_ != SaveFailure::none) return;
-    LARGE_INTEGER distance{};
-    distance.QuadPart = count;
-    if (!SetFilePointerEx(handle_of(fd_), distance, nullptr, FILE_CURRENT)) {
-        failure_ = SaveFailure::read_failed;
-    } else {
-        position_ += count;
+Moved read_some(int fd, std::uint8_t* bytes, std::size_t count) {
+    DWORD got = 0;
+    if (!ReadFile(handle_of(fd), bytes, static_cast<DWORD>(count), &got, nullptr)) {
+        return {0, errno_of(GetLastError())};
     }
+    return {static_cast<long>(got), 0};
 }
 
-void SaveFile::read(std::span<std::uint8_t> bytes) {
-    read_start_ = position_;
-    std::size_t done = 0;
-    while (failure_ == SaveFailure::none && done < bytes.size()) {
-        const auto wanted = static_cast<DWORD>(bytes.size() - done);
-        DWORD got = 0;
-        if (!ReadFile(handle_of(fd_), bytes.data() + done, wanted, &got, nullptr)) {
-            failure_ = SaveFailure::read_failed;
-        } else if (got == 0) {
-            failure_ = SaveFailure::too_short;  // the file has shrunk since it was checked
-        }
-        done += got;
-        position_ += got;
-    }
-}
-
-long SaveFile::overwrite(std::span<const std::uint8_t> bytes) {
-    if (fd_ < 0 || failure_ != SaveFailure::none) return 0;
-    LARGE_INTEGER start{};
-    start.QuadPart = read_start_;
-    if (!SetFilePointerEx(handle_of(fd_), start, nullptr, FILE_BEGIN)) return 0;
-    position_ = read_start_;
+Moved write_some(int fd, const std::uint8_t* bytes, std::size_t count) {
     DWORD put = 0;
-    if (!WriteFile(handle_of(fd_), bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr)) {
-        return 0;
+    if (!WriteFile(handle_of(fd), bytes, static_cast<DWORD>(count), &put, nullptr)) {
+        return {0, errno_of(GetLastError())};
     }
-    if (put > 0) {
-        unsynced_ = written_ = true;
-        position_ += put;
-    }
-    return static_cast<long>(put);
+    return {static_cast<long>(put), 0};
 }
 
-bool SaveFile::read_again(std::span<std::uint8_t> bytes) {
-    LARGE_INTEGER start{};
-    start.QuadPart = read_start_;
-    if (fd_ < 0 || !SetFilePointerEx(handle_of(fd_), start, nullptr, FILE_BEGIN)) return false;
-    position_ = read_start_;
-    const SaveFailure kept = failure_;
-    failure_ = SaveFailure::none;
-    read(bytes);
-    const bool whole = failure_ == SaveFailure::none;
-    failure_ = kept;
-    return whole;
+int seek_to(int fd, long offset) {
+    LARGE_INTEGER distance{};
+    distance.QuadPart = offset;
+    return SetFilePointerEx(handle_of(fd), distance, nullptr, FILE_BEGIN)
+               ? 0
+               : errno_of(GetLastError());
 }
 
-bool SaveFile::sync() {
-    if (fd_ < 0) return false;
-    const bool synced = FlushFileBuffers(handle_of(fd_));
-    if (synced) unsynced_ = false;
-    return synced;
+int sync_file(int fd) {
+    return FlushFileBuffers(handle_of(fd)) ? 0 : errno_of(GetLastError());
 }
 
-SaveFailure SaveFile::close() {
-    if (fd_ < 0) return failure_;
-    if (unsynced_ && !sync() && failure_ == SaveFailure::none) {
-        failure_ = SaveFailure::write_failed;
-    }
-    // The handle is gone even when closing fails.
-    const int closed = _close(fd_);
-    fd_ = -1;
-    if (closed != 0 && failure_ == SaveFailure::none) {
-        failure_ = written_ ? SaveFailure::write_failed : SaveFailure::read_failed;
-    }
-    return failure_;
+int close_file(int fd) {
+    return _close(fd) == 0 ? 0 : EIO;
 }
 
-}  // namespace character
+}  // namespace character::save_system
