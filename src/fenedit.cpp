@@ -34,21 +34,7 @@ constexpr const char* help_text =
     "  Sheet        Up, Down: choose a value    Left, Right: -1, +1\n"
     "               PgUp, PgDn: +10, -10        Tab: every value to 99\n"
     "               Enter: edit a name          Esc: leave without saving\n"
-    "               F10, Ctrl+S or Alt+0: save the member in place and leave\n"
-    "\n"
-    "Environment:\n"
-    "  FENEDIT_COLORS   truecolor or 24bit, 256, 16 or mono (else from the terminal)\n"
-    "  NO_COLOR         when set: monochrome\n"
-    "  COLORTERM        truecolor or 24bit: the exact colours\n"
-    "  TERM             the terminal type; dumb, empty or unset is refused\n"
-    "  LANG, LC_ALL     the locale's character set (C and POSIX: UTF-8)\n"
-    "  FENEDIT_CHARSET  utf8 or ascii, in place of the locale's character set\n"
-    "  ESCDELAY         ms that tell a lone Esc from a key (40; 100 over ssh)\n"
-    "  XDG_STATE_HOME   backups go to $XDG_STATE_HOME/fenedit/backups\n"
-    "                   (by default ~/.local/state/fenedit/backups)\n"
-    "\n"
-    "Exit status: 0 done, 1 help not written, 2 wrong use, 128+N ended by signal N.\n"
-    "The manual page says more: man fenedit\n";
+    "               F10, Ctrl+S or Alt+0: save the member in place and leave\n";
 
 constexpr const char* version_text =
     "fenedit " FENEDIT_VERSION
@@ -184,7 +170,9 @@ int main(int argc, char** argv) {
     host::prepare_process();
     Arguments arguments;
     if (const std::optional<int> status = parse_arguments(argc, argv, arguments)) return *status;
-    if (arguments.help) return print(help_text);
+    if (arguments.help) {
+        return print((std::string(help_text) + host::console_help).c_str());
+    }
     if (arguments.version) return print(version_text);
     if (arguments.no_backup) character::backups_enabled = false;
     if (arguments.directory && !enter_directory(*arguments.directory)) return 2;

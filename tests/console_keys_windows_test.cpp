@@ -56,6 +56,10 @@ TEST(ConsoleKeys, KeysAsTheConsoleReportsThem) {
              Case{"e acute", down(0, 0, u'é'), {0x82}},
              Case{"a character CP437 lacks", down(0, 0, u'€'), {}},
              Case{"Shift alone", down(0x10, 0x2A), {}},
+             Case{"Alt+0", {true, 1, '0', 0x0B, u'0', true}, {0, 0x81}},
+             Case{"Alt+0 without its character", {true, 1, '0', 0x0B, 0, true}, {0, 0x81}},
+             Case{"Alt+1, which nothing uses", {true, 1, '1', 0x02, u'1', true}, {'1'}},
+             Case{"0 typed with AltGr, which is no Alt+0", down('0', 0x0B, u'}'), {'}'}},
              Case{"a key with nothing to tell it", down(0, 0), {}},
          }) {
         EXPECT_EQ(translated({event}), codes) << key;

@@ -4,6 +4,9 @@
 
 namespace host {
 
+// The end of --help: the environment this host reads, its exit statuses, where to read more.
+extern const char* const console_help;
+
 // First thing in the process, before anything is printed: on POSIX a write to a closed pipe then
 // fails instead of ending the process; Windows needs nothing.
 void prepare_process();

@@ -41,6 +41,7 @@ TEST(Install, PutsTheProgramAndItsManualPageUnderThePrefix) {
     EXPECT_EQ(version.exit_status, 0);
     EXPECT_EQ(version.out.find("fenedit " FENEDIT_VERSION "\n"), 0U) << version.out;
     EXPECT_TRUE(fs::is_regular_file(prefix.path / "share/doc/fenedit/LICENSE"));
+    EXPECT_TRUE(fs::is_regular_file(prefix.path / "share/doc/fenedit/copyright"));
 
     const fs::path page = prefix.path / "share/man/man1/fenedit.1";
     ASSERT_TRUE(fs::is_regular_file(page));
@@ -78,7 +79,8 @@ TEST(Install, TheDebianPackageHoldsTheProgramAndItsManualPage) {
 
     const ProcessResult contents = run_process({"dpkg-deb", "--contents", packages[0].string()});
     ASSERT_EQ(contents.exit_status, 0) << contents.err;
-    for (const char* file : {"./usr/bin/fenedit\n", "./usr/share/man/man1/fenedit.1\n"}) {
+    for (const char* file : {"./usr/bin/fenedit\n", "./usr/share/man/man1/fenedit.1\n",
+                             "./usr/share/doc/fenedit/copyright\n"}) {
         EXPECT_NE(contents.out.find(file), std::string::npos) << file << " not in\n"
                                                               << contents.out;
     }

@@ -14,6 +14,22 @@
 
 namespace host {
 
+const char* const console_help =
+    "\n"
+    "Environment:\n"
+    "  FENEDIT_COLORS   truecolor or 24bit, 256, 16 or mono (else from the terminal)\n"
+    "  NO_COLOR         when set: monochrome\n"
+    "  COLORTERM        truecolor or 24bit: the exact colours\n"
+    "  TERM             the terminal type; dumb, empty or unset is refused\n"
+    "  LANG, LC_ALL     the locale's character set (C and POSIX: UTF-8)\n"
+    "  FENEDIT_CHARSET  utf8 or ascii, in place of the locale's character set\n"
+    "  ESCDELAY         ms that tell a lone Esc from a key (40; 100 over ssh)\n"
+    "  XDG_STATE_HOME   backups go to $XDG_STATE_HOME/fenedit/backups\n"
+    "                   (by default ~/.local/state/fenedit/backups)\n"
+    "\n"
+    "Exit status: 0 done, 1 help not written, 2 wrong use, 128+N ended by signal N.\n"
+    "The manual page says more: man fenedit\n";
+
 void prepare_process() {
     tty_ignore_closed_pipes();
 }

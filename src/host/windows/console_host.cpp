@@ -9,6 +9,14 @@
 
 namespace host {
 
+const char* const console_help =
+    "\n"
+    "Environment:\n"
+    "  LOCALAPPDATA     backups go to %LOCALAPPDATA%\\fenedit\\backups\n"
+    "\n"
+    "Exit status: 0 done, 1 help not written, 2 wrong use; 0xC000013A after Ctrl+Break\n"
+    "or the console window closed.\n";
+
 void prepare_process() {}
 
 int run_on_console(void (*program)()) {

@@ -58,11 +58,13 @@ void ConsoleKeys::translate(const ConsoleKeyEvent& event, std::vector<std::uint8
     if (!event.down) return;
     std::vector<std::uint8_t> once;
     const char32_t unit = event.unit;
-    if (unit >= 0xD800 && unit < 0xDC00) {
+    if (event.alt && event.virtual_key == '0') {
+        // Alt+0 saves on the sheet, where a terminal's F10 may open its menu instead
+        once = {0, key_alt_0.code};
+    } else if (unit >= 0xD800 && unit < 0xDC00) {
         high_surrogate_ = event.unit;
         return;
-    }
-    if (unit >= 0xDC00 && unit < 0xE000) {
+    } else if (unit >= 0xDC00 && unit < 0xE000) {
         if (high_surrogate_ == 0) return;
         const char32_t c = 0x10000 + ((high_surrogate_ - 0xD800u) << 10) + (unit - 0xDC00);
         high_surrogate_ = 0;

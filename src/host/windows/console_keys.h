@@ -14,7 +14,8 @@ struct ConsoleKeyEvent {
     std::uint16_t repeat;
     std::uint16_t virtual_key;
     std::uint16_t scan_code;
-    char16_t unit;  // the UTF-16 code unit typed, 0 for none
+    char16_t unit;     // the UTF-16 code unit typed, 0 for none
+    bool alt = false;  // Alt held without Ctrl (Ctrl and Alt together are AltGr)
 };
 
 class ConsoleKeys {
