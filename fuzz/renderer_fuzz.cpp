@@ -4,6 +4,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,10 +59,11 @@ void expect_shows(const test::TerminalModel& terminal, const host::TextScreen& s
             if (!(got.pen == want.pen)) fail("a cell shows other colours", row, column);
         }
     }
-    const bool cursor_shown = screen.cursor.visible && screen.cursor.row >= top_row;
-    if (terminal.cursor_visible() != cursor_shown) fail("the cursor's visibility");
-    if (cursor_shown && (terminal.cursor_row() != screen.cursor.row - top_row ||
-                         terminal.cursor_column() != screen.cursor.column)) {
+    // A cursor on a row left out stands on the terminal's top row.
+    if (terminal.cursor_visible() != screen.cursor.visible) fail("the cursor's visibility");
+    if (screen.cursor.visible &&
+        (terminal.cursor_row() != std::max(screen.cursor.row - top_row, 0) ||
+         terminal.cursor_column() != screen.cursor.column)) {
         fail("the cursor is elsewhere", terminal.cursor_row(), terminal.cursor_column());
     }
 }

@@ -546,8 +546,9 @@ TEST(PickFileStates, AFolderThatCannotBeOpenedIsNamedWithTheReason) {
     }
 }
 
-// A name too long for the heading's line gets a line of its own, cut at the interior.
-TEST(PickFileStates, ALongFolderNameGetsALineOfItsOwn) {
+// A name too long for the heading's line gets lines of its own, the whole of it, so that two
+// names alike at the start can be told apart.
+TEST(PickFileStates, ALongFolderNameGetsLinesOfItsOwn) {
     test::TempDir temp{test::TempDir::moves_in};
     const std::string name = "a folder with a name longer than the window";
     temp.make_directory(name);
@@ -558,7 +559,8 @@ TEST(PickFileStates, ALongFolderNameGetsALineOfItsOwn) {
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(test::row_text(frames[2].screen, 9, 5, 30), "Cannot open folder           │");
     EXPECT_EQ(test::row_text(frames[2].screen, 10, 5, 30), name.substr(0, 28) + " │");
-    EXPECT_EQ(test::row_text(frames[2].screen, 11, 5, 24), "Access to it is refused.");
+    EXPECT_EQ(test::row_text(frames[2].screen, 11, 5, 30), "than the window              │");
+    EXPECT_EQ(test::row_text(frames[2].screen, 12, 5, 24), "Access to it is refused.");
 }
 
 TEST(PickFileStates, NothingToListInTheRoot) {

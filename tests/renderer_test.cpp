@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <random>
 #include <string>
@@ -84,10 +85,10 @@ void expect_shows(const test::TerminalModel& terminal, const TextScreen& screen,
             }
         }
     }
-    const bool cursor_shown = screen.cursor.visible && screen.cursor.row >= top_row;
-    EXPECT_EQ(terminal.cursor_visible(), cursor_shown);
-    if (cursor_shown) {
-        EXPECT_EQ(terminal.cursor_row(), screen.cursor.row - top_row);
+    // A cursor on a row left out stands on the terminal's top row.
+    EXPECT_EQ(terminal.cursor_visible(), screen.cursor.visible);
+    if (screen.cursor.visible) {
+        EXPECT_EQ(terminal.cursor_row(), std::max(screen.cursor.row - top_row, 0));
         EXPECT_EQ(terminal.cursor_column(), screen.cursor.column);
     }
 }
@@ -212,7 +213,7 @@ TEST(Renderer, TopRowLeftOut) {
     for (const ColourMode mode : all_modes) {
         const RenderSettings settings{mode};
         TextScreen before = random_screen(11);
-        before.cursor = {0, 5, true, 6, 7};  // on the row left out: not shown
+        before.cursor = {0, 5, true, 6, 7};  // on the row left out: on the terminal's top row
         host::TerminalState state;
         state.top_row = 1;
         test::TerminalModel terminal(24, 80);

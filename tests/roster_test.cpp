@@ -310,6 +310,18 @@ TEST_F(Roster, AnUnusableFileIsReportedAndTheRosterDoesNotOpen) {
     }
 }
 
+// A path past the system's limit is named as such, not as a file that cannot be read.
+TEST_F(Roster, APathTooLongIsSaidToBe) {
+    character::limit_save_file_opens(0, ENAMETOOLONG);
+    const auto ran = run({plain_key('x')});
+    ASSERT_EQ(ran.key_frames().size(), 1u);
+    const host::TextScreen shown = ran.key_frames()[0].screen;
+    EXPECT_EQ(test::row_text(shown, 9, 5, 20), "Cannot use PARTY.SAV");
+    EXPECT_EQ(test::row_text(shown, 10, 5, 21), "Its path is too long.");
+    EXPECT_EQ(host::text_screen.cells, backdrop.cells);
+    EXPECT_EQ(test::read_file(save), contents);
+}
+
 // The check passes and the name pass then fails: no name is shown, and after the message the
 // roster closes.
 TEST_F(Roster, ANamePassThatFailsClosesTheRoster) {
@@ -329,16 +341,17 @@ TEST_F(Roster, ANamePassThatFailsClosesTheRoster) {
     EXPECT_EQ(test::read_file(save), contents);
 }
 
-TEST_F(Roster, ALongFileNameGetsALineOfItsOwn) {
+TEST_F(Roster, ALongFileNameGetsLinesOfItsOwn) {
     const fs::path path = dir.path / "the party before the long winter.sav";
     const auto ran = run({plain_key('x')}, path);
     ASSERT_EQ(ran.key_frames().size(), 1u);
     const auto frames = ran.key_frames();
     const host::TextScreen& shown = frames[0].screen;
     EXPECT_EQ(test::row_text(shown, 9, 5, 11), "Cannot use ");
-    // Cut at the interior, a blank before the border at column 34.
+    // Broken at the interior, a blank before the border at column 34.
     EXPECT_EQ(test::row_text(shown, 10, 5, 30), "the party before the long wi │");
-    EXPECT_EQ(test::row_text(shown, 11, 5, 28), "The file is no longer there.");
+    EXPECT_EQ(test::row_text(shown, 11, 5, 30), "nter.sav                     │");
+    EXPECT_EQ(test::row_text(shown, 12, 5, 28), "The file is no longer there.");
 }
 
 }  // namespace

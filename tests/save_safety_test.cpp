@@ -23,7 +23,6 @@
 #include "host/keys.h"
 #include "screen/kit.h"
 #include "screen/message.h"
-#include "screen/message.h"
 #include "support/record_oracle.h"
 #include "support/save_fixture.h"
 #include "support/scripted_run.h"
@@ -222,6 +221,31 @@ TEST_F(SaveSafety, AFaultWhileMendingAFaultIsToldAsDamageOrMended) {
 
 // The write is torn and neither the old bytes nor a read of them goes: the user is told the
 // file may be damaged, and where its backup is.
+// The message says why the write failed, in the user's words: a full disk is named.
+TEST_F(SaveSafety, AWriteThatFailsSaysWhy) {
+    struct Case {
+        int nth;  // open, read, the write, the sync
+        SaveFault fault;
+        const char* reason;
+    };
+    for (const Case& c : {
+             Case{3, SaveFault::no_space, "The disk is full."},
+             Case{4, SaveFault::no_space, "The disk is full."},
+             Case{3, SaveFault::io_error, "Writing the file failed."},
+             Case{4, SaveFault::io_error, "Writing the file failed."},
+         }) {
+        const Bytes old_file = test::patterned_save();
+        test::write_file(save, old_file);
+        const Saved saved =
+            load_then_store(save, [&] { character::inject_save_fault(c.nth, c.fault); });
+        EXPECT_FALSE(saved.stored) << c.nth;
+        EXPECT_EQ(test::read_file(save), old_file) << c.nth;
+        ASSERT_EQ(saved.run.key_frames().size(), 1u) << c.nth;
+        const std::string text = message_text(saved.run.key_frames()[0].screen);
+        EXPECT_NE(text.find(c.reason), std::string::npos) << c.nth << "\n" << text;
+    }
+}
+
 TEST_F(SaveSafety, AFileThatMayBeDamagedNamesItsBackup) {
     test::write_file(save, test::patterned_save());
     // Calls: open, read, the write (short), the old bytes' write, the read that checks them.

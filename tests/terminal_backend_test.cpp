@@ -62,6 +62,8 @@ TEST(TerminalOptions, FromTheEnvironmentAndLocale) {
                   Charset::ascii, 40, true, 0},
              Case{"mono", no, "truecolor", "xterm", no, no, no, "ISO-8859-15", "UTF8",
                   ColourMode::monochrome, Charset::utf8, 40, false, 0},
+             Case{no, no, no, "xterm", no, no, no, "ISO-8859-1", "UTF-8", ColourMode::ansi16,
+                  Charset::utf8, 40, false, 0},
              Case{"", no, no, "xterm-256color", no, no, no, "UTF-8", "", ColourMode::palette256,
                   Charset::utf8, 40, false, 0},
              // unknown values are named, and the choice is made as if they were not set

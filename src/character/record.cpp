@@ -80,20 +80,8 @@ std::string file_name() {
     return host::utf8_to_cp437(save_path.substr(save_path.find_last_of(host::path_separator) + 1));
 }
 
-// A message naming the file; the name gets a line of its own when it does not fit beside the
-// heading.
 void tell(std::string_view heading, const std::vector<std::string>& reason) {
-    const std::string name = file_name();
-    const std::string one_line = std::string(heading) + " " + name;
-    std::vector<std::string_view> lines;
-    if (one_line.size() <= screen::message_width) {
-        lines.push_back(one_line);
-    } else {
-        lines.push_back(heading);
-        lines.push_back(name);
-    }
-    lines.insert(lines.end(), reason.begin(), reason.end());
-    screen::show_message(lines);
+    screen::show_message_about(heading, file_name(), reason);
 }
 
 // Tells the user why the file named by save_path could not be used; true when it could.
@@ -101,19 +89,6 @@ bool succeeded(SaveFailure failure, std::string_view heading = "Cannot use") {
     if (failure == SaveFailure::none) return true;
     tell(heading, {describe(failure)});
     return false;
-}
-
-// A long path as lines of the message's width, at most `most` of them; the last shows the end.
-std::vector<std::string> path_lines(const std::string& path, std::size_t most) {
-    const std::string text = host::utf8_to_cp437(path);
-    const std::size_t width = screen::message_width;
-    std::vector<std::string> lines;
-    const std::size_t shown = std::min(text.size(), width * most);
-    const std::size_t from = text.size() - shown;
-    for (std::size_t at = from; at < text.size(); at += width)
-        lines.push_back(text.substr(at, width));
-    if (from > 0) lines.front().replace(0, 3, "...");
-    return lines;
 }
 
 // A text field's text: its bytes before the first NUL, all of them when it holds none.
@@ -206,13 +181,14 @@ Stored write_member() {
         return {put_back(old, identity) ? Outcome::not_saved : Outcome::damaged,
                 SaveFailure::write_failed};
     }
+    const SaveFailure why = file.write_failure();
     // A write that failed before a byte went has changed nothing; else the old bytes go back,
     // and what the file then holds decides whether it may be damaged.
     bool mended = went == 0 || (file.overwrite(old) == whole && file.sync());
     MemberSpan now{};
     mended = mended || (file.read_again(now) && now == old);
     file.close();  // the outcome is settled by whether the old bytes are back
-    return {mended ? Outcome::not_saved : Outcome::damaged, SaveFailure::write_failed};
+    return {mended ? Outcome::not_saved : Outcome::damaged, why};
 }
 
 // True when the member was saved; otherwise the user is told why not.
@@ -232,13 +208,14 @@ bool saved(const Stored& stored) {
             return false;
         case Outcome::damaged: {
             const std::string backup = backup_made_of(save_path);
-            std::vector<std::string> lines = {describe(SaveFailure::write_failed),
-                                              "The file may be damaged."};
+            std::vector<std::string> lines = {describe(stored.failure), "The file may be damaged."};
             if (backup.empty()) {
                 lines.push_back("There is no backup of it.");
             } else {
                 lines.push_back("Its backup is");
-                for (std::string& line : path_lines(backup, 6)) lines.push_back(std::move(line));
+                for (std::string& line : screen::wrapped_lines(host::utf8_to_cp437(backup), 6)) {
+                    lines.push_back(std::move(line));
+                }
             }
             tell(heading, lines);
             return false;

@@ -17,6 +17,10 @@ const char* describe(SaveFailure failure) {
             return "Too short to hold a party.";
         case SaveFailure::links_outside:
             return "It links out of this folder.";
+        case SaveFailure::path_too_long:
+            return "Its path is too long.";
+        case SaveFailure::no_space:
+            return "The disk is full.";
         case SaveFailure::read_failed:
             return "The file could not be read.";
         case SaveFailure::write_failed:

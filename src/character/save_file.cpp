@@ -26,6 +26,8 @@ SaveFailure failure_of_error(int error) {
         case ENODEV:
         case ELOOP:  // a link put there after the path was resolved
             return SaveFailure::not_regular;
+        case ENAMETOOLONG:
+            return SaveFailure::path_too_long;
         default:
             return SaveFailure::read_failed;
     }
@@ -214,7 +216,10 @@ long SaveFile::overwrite(std::span<const std::uint8_t> bytes) {
         const save_system::Moved put = write_call(fd_, bytes.data(), bytes.size());
         // Interrupted before a byte went: the call is made again, still one whole write.
         if (put.error == EINTR) continue;
-        if (put.error != 0) return 0;
+        if (put.error != 0) {
+            write_error_ = put.error;
+            return 0;
+        }
         if (put.count > 0) {
             unsynced_ = written_ = true;
             position_ += put.count;
@@ -240,8 +245,13 @@ bool SaveFile::sync() {
         const int error = sync_call(fd_);
         if (error == EINTR) continue;
         if (error == 0) unsynced_ = false;
+        if (error != 0) write_error_ = error;
         return error == 0;
     }
+}
+
+SaveFailure SaveFile::write_failure() const {
+    return write_error_ == ENOSPC ? SaveFailure::no_space : SaveFailure::write_failed;
 }
 
 SaveFailure SaveFile::close() {

@@ -19,6 +19,8 @@ enum class SaveFailure {
     not_regular,
     too_short,
     links_outside,  // a link to a file outside the folder it is listed in
+    path_too_long,
+    no_space,  // the disk is full, or the user's share of it
     read_failed,
     write_failed,
 };
@@ -55,6 +57,8 @@ class SaveFile {
     SaveFailure close();
 
     SaveFailure failure() const { return failure_; }
+    // Why the last overwrite or sync failed: no_space, or write_failed for any other reason.
+    SaveFailure write_failure() const;
     FileIdentity identity() const { return identity_; }
 
   private:
@@ -62,6 +66,7 @@ class SaveFile {
     long position_ = 0;    // from the start of the file
     long read_start_ = 0;  // where the last read began
     bool written_ = false, unsynced_ = false;
+    int write_error_ = 0;  // of the last overwrite or sync that failed
     FileIdentity identity_{};
     SaveFailure failure_ = SaveFailure::none;
 };

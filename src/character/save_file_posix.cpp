@@ -18,8 +18,13 @@ std::string resolved(const std::string& path) {
     return real ? std::string(real.get()) : std::string();
 }
 
+// A user's share of the disk used up is, to the user, a full disk.
+int write_error() {
+    return errno == EDQUOT ? ENOSPC : errno;
+}
+
 Moved moved(ssize_t count) {
-    if (count < 0) return {0, errno};
+    if (count < 0) return {0, write_error()};
     return {static_cast<long>(count), 0};
 }
 
@@ -76,7 +81,7 @@ int seek_to(int fd, long offset) {
 }
 
 int sync_file(int fd) {
-    return ::fsync(fd) != 0 ? errno : 0;
+    return ::fsync(fd) != 0 ? write_error() : 0;
 }
 
 int close_file(int fd) {

@@ -1,5 +1,7 @@
 #include "screen/message.h"
 
+#include <algorithm>
+
 #include "screen/keyboard.h"
 #include "screen/kit.h"
 
@@ -13,11 +15,37 @@ void show_message(const std::vector<std::string_view>& lines) {
     const int bottom = top + static_cast<int>(lines.size()) + 1;
     if (open_window(top, left, bottom, right, 0, 0x71, 0x71) == 0) return;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        print_at(top + 1 + static_cast<int>(i), text_column, 0x7F,
-                 lines[i].substr(0, message_width));
+        std::string line(lines[i].substr(0, message_width));
+        if (lines[i].size() > message_width) line.back() = '~';
+        print_at(top + 1 + static_cast<int>(i), text_column, 0x7F, line);
     }
     read_key();
     close_window();
+}
+
+std::vector<std::string> wrapped_lines(std::string_view text, std::size_t most) {
+    std::vector<std::string> lines;
+    const std::size_t shown = std::min(text.size(), message_width * most);
+    const std::size_t from = text.size() - shown;
+    for (std::size_t at = from; at < text.size(); at += message_width) {
+        lines.emplace_back(text.substr(at, message_width));
+    }
+    if (from > 0) lines.front().replace(0, 3, "...");
+    return lines;
+}
+
+void show_message_about(std::string_view heading, std::string_view name,
+                        const std::vector<std::string>& reason) {
+    std::vector<std::string> texts;
+    if (heading.size() + 1 + name.size() <= message_width) {
+        texts.push_back(std::string(heading) + " " + std::string(name));
+    } else {
+        texts.emplace_back(heading);
+        // Two names that differ only late must still be told apart.
+        for (std::string& line : wrapped_lines(name, 3)) texts.push_back(std::move(line));
+    }
+    texts.insert(texts.end(), reason.begin(), reason.end());
+    show_message(std::vector<std::string_view>(texts.begin(), texts.end()));
 }
 
 }  // namespace screen

@@ -369,12 +369,7 @@ void report_folder(const Entry& entry, FolderStep step, int error) {
     for (const FolderReason& known : folder_reasons) {
         if (known.error == error) reason = known.text;
     }
-    const std::string one_line = heading + " " + name;
-    if (one_line.size() <= message_width) {
-        show_message({one_line, reason});
-    } else {
-        show_message({heading, name, reason});
-    }
+    show_message_about(heading, name, {reason});
 }
 
 // From the first listing to a chosen file or a failure; the caller changes back to `start`.

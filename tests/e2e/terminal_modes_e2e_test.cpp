@@ -19,25 +19,30 @@ class TerminalModes : public testing::Test {
 // Without an alternate screen what fenedit drew stays; its closing clear leaves the screen
 // blank and the cursor at the top, where the shell goes on.
 TEST_F(TerminalModes, WithoutAnAlternateScreenTheShellGoesOnAtTheTopOfAPlainScreen) {
-    SampleSaves saves;
-    SessionOptions options = fenedit_from_shell(saves.path());
-    options.alternate_screen = false;
-    TmuxSession session(options);
-    ASSERT_TRUE(wait_for_cells(session, {picker_top_border(saves.path())}));
-    ASSERT_FALSE(pane_modes(session).alternate_screen);
-    session.send_keys({"Escape"});
-    ASSERT_TRUE(session.wait_for_text("Hit a key to continue")) << session.last_screen().text();
-    session.send_keys({"x"});
-    ASSERT_TRUE(session.wait_for_text("exit 0")) << session.last_screen().text();
-    const test::TerminalModel after = session.capture();
-    EXPECT_TRUE(after.row_text(0).starts_with(tty_kept_line)) << after.text();
-    EXPECT_TRUE(after.row_text(1).starts_with("exit 0")) << after.text();
-    for (int row = 2; row < 25; ++row) {
-        EXPECT_EQ(after.row_text(row), std::string(80, ' ')) << row << "\n" << after.text();
+    // At 24 rows the screen's top row is left out, and the closing cursor with it.
+    for (const int rows : {25, 24}) {
+        SCOPED_TRACE(testing::Message() << rows << " rows");
+        SampleSaves saves;
+        SessionOptions options = fenedit_from_shell(saves.path());
+        options.alternate_screen = false;
+        options.rows = rows;
+        TmuxSession session(options);
+        ASSERT_TRUE(session.wait_for_text("*.SAV")) << session.last_screen().text();
+        ASSERT_FALSE(pane_modes(session).alternate_screen);
+        session.send_keys({"Escape"});
+        ASSERT_TRUE(session.wait_for_text("Hit a key to continue")) << session.last_screen().text();
+        session.send_keys({"x"});
+        ASSERT_TRUE(session.wait_for_text("exit 0")) << session.last_screen().text();
+        const test::TerminalModel after = session.capture();
+        EXPECT_TRUE(after.row_text(0).starts_with(tty_kept_line)) << after.text();
+        EXPECT_TRUE(after.row_text(1).starts_with("exit 0")) << after.text();
+        for (int row = 2; row < rows; ++row) {
+            EXPECT_EQ(after.row_text(row), std::string(80, ' ')) << row << "\n" << after.text();
+        }
+        const PaneModes modes = pane_modes(session);
+        EXPECT_TRUE(modes.cursor_visible);
+        EXPECT_TRUE(modes.autowrap);
     }
-    const PaneModes modes = pane_modes(session);
-    EXPECT_TRUE(modes.cursor_visible);
-    EXPECT_TRUE(modes.autowrap);
 }
 
 // fenedit as the pane's own process, the leader of its session, as `tmux new-session fenedit`

@@ -156,7 +156,9 @@ void render_row(FrameWriter& writer, const TextScreen& shown, const TextScreen& 
 // cells were drawn since, with the cursor hidden while they were.
 void place_cursor(std::string& out, const std::optional<Cursor>& was, Cursor is, bool drew_cells,
                   int top_row) {
-    if (is.row < top_row) is.visible = false;  // on a row the terminal leaves out
+    // On a row the terminal leaves out it stands at the top: only the run's end puts it there,
+    // so that the shell's prompt comes at the top of a terminal without an alternate screen.
+    is.row = std::max(is.row, top_row);
     const bool was_visible = was && was->visible;
     if (is.visible) {
         if (drew_cells || !was_visible || was->row != is.row || was->column != is.column) {
@@ -198,7 +200,7 @@ std::string render_frame(const TextScreen* shown, const TextScreen& now,
                  terminal.top_row);
     terminal.pen = writer.pen();
     terminal.cursor = now.cursor;
-    if (now.cursor.row < terminal.top_row) terminal.cursor->visible = false;
+    terminal.cursor->row = std::max(now.cursor.row, terminal.top_row);
     return out;
 }
 

@@ -41,7 +41,7 @@ std::string lower(std::string_view text) {
 Charset charset_from(const std::string& codeset, const char* fenedit_charset,
                      std::vector<std::string>& warnings) {
     const std::string chosen = lower(fenedit_charset ? fenedit_charset : "");
-    if (chosen == "utf8") return Charset::utf8;
+    if (chosen == "utf8" || chosen == "utf-8") return Charset::utf8;
     if (chosen == "ascii") return Charset::ascii;
     if (!chosen.empty()) {
         warnings.push_back(std::string("FENEDIT_CHARSET=") + fenedit_charset +
