@@ -59,18 +59,21 @@ void readdir_alone(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * entry_count);
 }
 
+// The picker, as the program calls it, listing its folder once and left with Esc.
+void pick_once() {
+    host::ScriptedBackend backend({host::key_esc});
+    host::use_backend(&backend);
+    std::string chosen =
+        screen::pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", nullptr);
+    benchmark::DoNotOptimize(chosen);
+    host::use_backend(nullptr);
+}
+
 void pick_file_until_esc(benchmark::State& state) {
     const std::string path = huge().inside();
     const std::string previous = std::filesystem::current_path();
     if (chdir(path.c_str()) != 0) std::abort();
-    for (auto _ : state) {
-        host::ScriptedBackend backend({host::key_esc});
-        host::use_backend(&backend);
-        std::string chosen =
-            screen::pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", nullptr);
-        benchmark::DoNotOptimize(chosen);
-    }
-    host::use_backend(nullptr);
+    for (auto _ : state) pick_once();
     if (chdir(previous.c_str()) != 0) std::abort();
     state.SetItemsProcessed(state.iterations() * entry_count);
 }
@@ -92,13 +95,8 @@ void pick_file_names_descending(benchmark::State& state) {
     }
     for (auto _ : state) {
         fake.listings_allowed = 1000;
-        host::ScriptedBackend backend({host::key_esc});
-        host::use_backend(&backend);
-        std::string chosen =
-            screen::pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", nullptr);
-        benchmark::DoNotOptimize(chosen);
+        pick_once();
     }
-    host::use_backend(nullptr);
     state.SetItemsProcessed(state.iterations() * entry_count);
 }
 

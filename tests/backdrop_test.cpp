@@ -16,6 +16,16 @@
 
 namespace {
 
+// The whole program on `keys`, in the sample folder, or in a root with nothing to list.
+test::ScriptedRun run_main(const std::vector<host::Key>& keys, bool nothing_to_list) {
+    test::FakeDirectories fake;
+    if (nothing_to_list) {
+        fake.pretended_working = "/";
+        fake.listings["/"] = {};
+    }
+    return test::run_scripted(keys, flow::main);
+}
+
 using host::Key;
 using host::key_enter;
 using host::key_esc;
@@ -110,12 +120,7 @@ TEST_F(Backdrop, EachWindowPutsItBack) {
         {"not found", true, 0, not_found_area, -1, -1, {any, any}},
     };
     for (const Case& c : cases) {
-        test::FakeDirectories fake;
-        if (c.nothing_to_list) {
-            fake.pretended_working = "/";
-            fake.listings["/"] = {};
-        }
-        const auto run = test::run_scripted(c.keys, flow::main);
+        const auto run = run_main(c.keys, c.nothing_to_list);
         ASSERT_FALSE(run.ran_out_of_keys) << c.window;
         EXPECT_EQ(run.backend.keys_left(), 0u) << c.window;
         const auto frames = run.key_frames();
@@ -203,12 +208,7 @@ TEST_F(Backdrop, TheTopRowHoldsOnlyTheRule) {
         {"not found", true, {any, any}},
     };
     for (const Case& c : cases) {
-        test::FakeDirectories fake;
-        if (c.nothing_to_list) {
-            fake.pretended_working = "/";
-            fake.listings["/"] = {};
-        }
-        const auto run = test::run_scripted(c.keys, flow::main);
+        const auto run = run_main(c.keys, c.nothing_to_list);
         ASSERT_FALSE(run.ran_out_of_keys) << c.flow;
         EXPECT_EQ(run.backend.keys_left(), 0u) << c.flow;
         const auto frames = run.backend.frames();

@@ -52,6 +52,20 @@ Bytes member_fields(const Bytes& file, int member) {
     return bytes;
 }
 
+// The same size, and no byte but member 1's fields changed.
+testing::AssertionResult only_member_fields_differ(const Bytes& after, const Bytes& before) {
+    if (after.size() != before.size()) {
+        return testing::AssertionFailure() << "size " << after.size() << ", was " << before.size();
+    }
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (!layout::written_by_save(1, i) && after[i] != before[i]) {
+            return testing::AssertionFailure()
+                   << "byte " << i << " holds " << int{after[i]} << ", was " << int{before[i]};
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
 // Member 1 in memory, every field different from the patterned file's.
 void set_new_member() {
     for (std::size_t i = 0; i < character::character_fields.size(); ++i) {
@@ -129,11 +143,7 @@ TEST_F(SaveSafety, AFaultAtAnyCallLeavesTheMemberWholeAndIsNeverASave) {
             struck = character::save_faults_struck() > 0;
             injected += struck ? 1 : 0;
             const Bytes after = test::read_file(save);
-            ASSERT_EQ(after.size(), old_file.size()) << trace;
-            for (std::size_t i = 0; i < after.size(); ++i) {
-                if (layout::written_by_save(1, i)) continue;
-                ASSERT_EQ(after[i], old_file[i]) << trace << " byte " << i;
-            }
+            ASSERT_TRUE(only_member_fields_differ(after, old_file)) << trace;
             const Bytes member = member_fields(after, 1);
             const bool all_new = member == new_member, all_old = member == old_member;
             EXPECT_TRUE(all_new || all_old) << trace;
@@ -191,11 +201,7 @@ TEST_F(SaveSafety, AFaultWhileMendingAFaultIsToldAsDamageOrMended) {
                     });
                     injected += character::save_faults_struck();
                     const Bytes after = test::read_file(save);
-                    ASSERT_EQ(after.size(), old_file.size()) << trace;
-                    for (std::size_t i = 0; i < after.size(); ++i) {
-                        if (layout::written_by_save(1, i)) continue;
-                        ASSERT_EQ(after[i], old_file[i]) << trace << " byte " << i;
-                    }
+                    ASSERT_TRUE(only_member_fields_differ(after, old_file)) << trace;
                     const Bytes member = member_fields(after, 1);
                     if (saved.stored) {
                         EXPECT_EQ(member, new_member) << trace;

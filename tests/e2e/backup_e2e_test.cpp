@@ -35,9 +35,7 @@ TEST_F(Backups, AFirstSaveCopiesTheFileUnlessTurnedOff) {
         options.environment.push_back("XDG_STATE_HOME=" + state.path.string());
         TmuxSession session(options);
 
-        ASSERT_TRUE(wait_for_cells(session, {picker_top_border(saves.path())}));
-        session.send_keys({"Down", "Enter"});
-        ASSERT_TRUE(wait_for_cells(session, {{13, 11, " Esc to Quit ", 0x74}}));
+        ASSERT_TRUE(open_roster_on(session, saves.path(), "Down"));
         session.send_keys({"Enter"});
         ASSERT_TRUE(wait_for_cells(session, {{8, 23, "Aldo     ", 0x5E}}));
         session.send_keys({"Down", "Down", "Right", "F10"});

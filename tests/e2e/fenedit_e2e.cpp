@@ -166,6 +166,13 @@ bool same_cells(const test::TerminalModel& a, const test::TerminalModel& b) {
     return true;
 }
 
+testing::AssertionResult open_roster_on(TmuxSession& session, const fs::path& dir,
+                                        const std::string& picker_key) {
+    if (auto picker = wait_for_cells(session, {picker_top_border(dir)}); !picker) return picker;
+    session.send_keys({picker_key, "Enter"});
+    return wait_for_cells(session, {{13, 11, " Esc to Quit ", 0x74}});
+}
+
 testing::AssertionResult end_run_from_picker(TmuxSession& session) {
     session.send_keys({"Escape"});
     if (!session.wait_for_text("Hit a key to continue")) {

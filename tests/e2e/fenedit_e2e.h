@@ -69,6 +69,10 @@ testing::AssertionResult wait_for_cells(TmuxSession& session, const std::vector<
 // Every cell the same: glyph and colours.
 bool same_cells(const test::TerminalModel& a, const test::TerminalModel& b);
 
+// From the picker of `dir`: `picker_key` moves the bar to a file and Enter opens its roster.
+testing::AssertionResult open_roster_on(TmuxSession& session, const fs::path& dir,
+                                        const std::string& picker_key);
+
 // From the picker: Esc, the closing prompt, a key; the run ends with status 0.
 testing::AssertionResult end_run_from_picker(TmuxSession& session);
 

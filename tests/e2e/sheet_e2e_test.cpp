@@ -67,12 +67,6 @@ const std::vector<Span> legend = {
     {23, 36, "─ ", 0x1B}, {23, 38, "F10 ", 0x1F}, {23, 42, "to save and quit ", 0x1E},
 };
 
-void open_roster_on(TmuxSession& session, const fs::path& dir, const std::string& picker_key) {
-    ASSERT_TRUE(wait_for_cells(session, {picker_top_border(dir)}));
-    session.send_keys({picker_key, "Enter"});
-    ASSERT_TRUE(wait_for_cells(session, {{13, 11, " Esc to Quit ", 0x74}}));
-}
-
 void end_run(TmuxSession& session) {
     session.send_keys({"Escape"});
     ASSERT_TRUE(wait_for_cells(session, {{9, 8, "../       ", 0x5E}}));
@@ -107,7 +101,7 @@ TEST_F(Sheet, F10WritesExactlyTheEditedMemberBytes) {
     expected[record + skills] = static_cast<char>(new_skill);
 
     TmuxSession session(fenedit_in(saves.path()));
-    open_roster_on(session, saves.path(), "Down");
+    ASSERT_TRUE(open_roster_on(session, saves.path(), "Down"));
     session.send_keys({"Down"});
     ASSERT_TRUE(wait_for_cells(session, {{10, 6, " Maren Tallowby          ", 0x5E}}));
     session.send_keys({"Enter"});
@@ -199,7 +193,7 @@ TEST_F(Sheet, CtrlSAndAltZeroSaveAsF10Does) {
         SampleSaves saves;
         before = saves.bytes("PARTY1.SAV");
         TmuxSession session(fenedit_in(saves.path()));
-        open_roster_on(session, saves.path(), "Down");
+        ASSERT_TRUE(open_roster_on(session, saves.path(), "Down"));
         session.send_keys({"Enter"});
         ASSERT_TRUE(wait_for_cells(session, {{23, 4, "└", 0x71}}));
         session.send_keys({"Down", "Down", "Right"});
@@ -220,7 +214,7 @@ TEST_F(Sheet, EscAfterEditingLeavesTheFileAsItWas) {
     SampleSaves saves;
     const auto files_before = saves.snapshot();
     TmuxSession session(fenedit_in(saves.path()));
-    open_roster_on(session, saves.path(), "End");                 // PARTY2.SAV, the last entry
+    ASSERT_TRUE(open_roster_on(session, saves.path(), "End"));    // PARTY2.SAV, the last entry
     const Span rene = {9, 6, " Renée Marlowe           ", 0x5E};  // é is CP437 0x82 in the file
     ASSERT_TRUE(wait_for_cells(session, {rene}));
 
