@@ -1,11 +1,12 @@
 # Sourced by the README's two commands: makes sure the Debian packages they need are here.
 # As root it installs what is missing; otherwise it prints the command that would.
 
-# What fenedit and make_samples need to be built, and all that scripts/run builds.
-run_packages="cmake ninja-build g++"
-# What the whole suite needs besides; groff-base renders the manual page and dpkg-dev gives the
-# package its dependencies.
-test_packages="$run_packages libgtest-dev libbenchmark-dev tmux git clang libclang-rt-14-dev locales groff-base dpkg-dev"
+# What fenedit and make_samples need to be built, and all that scripts/run builds; the JSON
+# library is header-only, so the Windows build takes the same header.
+run_packages="cmake ninja-build g++ nlohmann-json3-dev"
+# What the whole suite needs besides; groff-base renders the manual page, dpkg-dev gives the
+# package its dependencies and jq edits a dump in the end-to-end test of the commands.
+test_packages="$run_packages libgtest-dev libbenchmark-dev tmux git clang libclang-rt-14-dev locales groff-base dpkg-dev jq"
 
 # The Windows build and wine for its tests: scripts/test installs them as root, and runs the
 # windows preset whenever they are there.

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "character/backup.h"
+#include "commands/command_main.h"
 #include "flow/program.h"
 #include "host/console_host.h"
 
@@ -168,6 +169,7 @@ bool enter_directory(const std::string& directory) {
 
 int main(int argc, char** argv) {
     host::prepare_process();
+    if (commands::names_command(argc, argv)) return commands::command_main(argc, argv);
     Arguments arguments;
     if (const std::optional<int> status = parse_arguments(argc, argv, arguments)) return *status;
     if (arguments.help) {
