@@ -3,7 +3,6 @@
 #include "commands/commands.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "character/backup.h"
 #include "character/save_file.h"
 #include "commands/party_edit.h"
+#include "support/command_run.h"
 #include "support/record_oracle.h"
 #include "support/save_fixture.h"
 
@@ -26,16 +26,10 @@ using commands::CommandIo;
 using test::Bytes;
 using Json = nlohmann::ordered_json;
 
-struct Ran {
-    int status;
-    std::string out, err;
-};
+using test::Ran;
 
-Ran run(std::vector<std::string> arguments, const std::string& input = "") {
-    CommandIo io;
-    io.read_input = [&] { return std::optional<std::string>(input); };
-    const int status = commands::run_command(arguments, io);
-    return {status, io.out, io.err};
+Ran run(const std::vector<std::string>& arguments, const std::string& input = "") {
+    return test::run_command(arguments, input);
 }
 
 // Byte changes: offset -> new value.
@@ -74,21 +68,15 @@ class Commands : public testing::Test {
         }
         before[layout::at(second, layout::real_name) + 20] = 'x';
         test::write_file(path, before);
-        character::forget_backups();
-        // Backups of this test's own, so that a listing holds only them.
-        const char* home = std::getenv("XDG_STATE_HOME");
-        outer_state = home == nullptr ? "" : home;
-        ::setenv("XDG_STATE_HOME", state_home.inside().c_str(), 1);
     }
     void TearDown() override {
-        ::setenv("XDG_STATE_HOME", outer_state.c_str(), 1);
         character::inject_save_faults({});
         test::lift_seams();
     }
     Bytes now() const { return test::read_file(path); }
 
-    test::TempDir dir, state_home;
-    std::string outer_state;
+    test::TempDir dir;
+    test::OwnBackups backups;
     fs::path path = dir.path / "PARTY.SAV";
     std::string file = path.string();
     Bytes before;

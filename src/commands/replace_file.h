@@ -14,4 +14,10 @@ struct Replaced {
 };
 Replaced replace_file(const std::string& path, std::span<const std::uint8_t> bytes);
 
+// Test seam: the step fails with the errno value `error`; 0 lets every step go through.
+enum class ReplaceStep { create, write, sync, close, rename, sync_folder };
+void fail_replace_step(ReplaceStep step, int error);
+// The error a step is to fail with, or 0; for each system's replace_file.
+int replace_fault(ReplaceStep step);
+
 }  // namespace commands

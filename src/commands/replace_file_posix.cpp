@@ -33,6 +33,7 @@ Replaced replace_file(const std::string& path, std::span<const std::uint8_t> byt
     std::string temporary = folder + (slash == std::string::npos ? "/." : ".") + name + ".XXXXXX";
     std::vector<char> pattern(temporary.begin(), temporary.end());
     pattern.push_back('\0');
+    if (const int error = replace_fault(ReplaceStep::create)) return {error};
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) return {errno};
     temporary = pattern.data();
@@ -40,9 +41,13 @@ Replaced replace_file(const std::string& path, std::span<const std::uint8_t> byt
     // The owner is kept where the caller may set it (root restoring a user's file); anyone else
     // gets a file of their own, as a copy of theirs would be.
     if (::fchown(fd, status.st_uid, status.st_gid) != 0) errno = 0;
+    if (error == 0) error = replace_fault(ReplaceStep::write);
     if (error == 0) error = write_all(fd, bytes);
+    if (error == 0) error = replace_fault(ReplaceStep::sync);
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
+    if (error == 0) error = replace_fault(ReplaceStep::close);
+    if (error == 0) error = replace_fault(ReplaceStep::rename);
     if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
     if (error != 0) {
         ::unlink(temporary.c_str());  // the file itself is untouched
@@ -51,7 +56,8 @@ Replaced replace_file(const std::string& path, std::span<const std::uint8_t> byt
     // The rename is on the disk once the folder is.
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return {errno, true};
-    error = ::fsync(dir) != 0 ? errno : 0;
+    error = replace_fault(ReplaceStep::sync_folder);
+    if (error == 0 && ::fsync(dir) != 0) error = errno;
     ::close(dir);  // only synced
     return {error, true};
 }

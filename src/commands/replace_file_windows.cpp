@@ -34,10 +34,11 @@ Replaced replace_file(const std::string& path, std::span<const std::uint8_t> byt
     if (attributes == INVALID_FILE_ATTRIBUTES) return {errno_of(GetLastError())};
     const std::wstring temporary = file + L".fenedit-new";
     // The attributes (hidden, archive ...) stand for the mode.
+    if (const int error = replace_fault(ReplaceStep::create)) return {error};
     const HANDLE out = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                    attributes & ~FILE_ATTRIBUTE_READONLY, nullptr);
     if (out == INVALID_HANDLE_VALUE) return {errno_of(GetLastError())};
-    int error = 0;
+    int error = replace_fault(ReplaceStep::write);
     while (error == 0 && !bytes.empty()) {
         DWORD put = 0;
         const DWORD ask = bytes.size() > 1u << 20 ? 1u << 20 : static_cast<DWORD>(bytes.size());
@@ -49,8 +50,11 @@ Replaced replace_file(const std::string& path, std::span<const std::uint8_t> byt
             bytes = bytes.subspan(put);
         }
     }
+    if (error == 0) error = replace_fault(ReplaceStep::sync);
     if (error == 0 && !FlushFileBuffers(out)) error = errno_of(GetLastError());
     if (!CloseHandle(out) && error == 0) error = errno_of(GetLastError());
+    if (error == 0) error = replace_fault(ReplaceStep::close);
+    if (error == 0) error = replace_fault(ReplaceStep::rename);
     if (error == 0 && !MoveFileExW(temporary.c_str(), file.c_str(),
                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         error = errno_of(GetLastError());
@@ -60,7 +64,7 @@ Replaced replace_file(const std::string& path, std::span<const std::uint8_t> byt
         return {error};
     }
     // MOVEFILE_WRITE_THROUGH returns once the move is on the disk: the folder's part too.
-    return {0, true};
+    return {replace_fault(ReplaceStep::sync_folder), true};
 }
 
 }  // namespace commands
