@@ -17,10 +17,25 @@
 namespace {
 
 constexpr const char* help_text =
-    "Usage: fenedit [OPTION]... [DIR]\n"
+    "Usage: fenedit [OPTION]... [DIR | FILE]\n"
+    "  or:  fenedit COMMAND [OPTION]... FILE ...\n"
     "Edit the party members in the save files (*.SAV) of the game Fenmarrow, on a\n"
     "full-screen 80 x 25 text screen. The file picker starts in DIR, or in the\n"
-    "current directory; F10 on a member's sheet writes it into its file, in place.\n"
+    "current directory; a FILE opens its party at once, with its folder's picker\n"
+    "behind it. F10 on a member's sheet writes it into its file, in place.\n"
+    "\n"
+    "Commands, for scripts (MEMBER is 1 to 4, FIELD a name of the dump):\n"
+    "  dump FILE [--member N]     the party as JSON; dump --schema: its JSON Schema\n"
+    "  get FILE MEMBER FIELD      one value alone on a line\n"
+    "  set FILE MEMBER FIELD=VALUE...  change fields of one member\n"
+    "  apply FILE [PATCH]         a JSON merge patch, from PATCH or standard input;\n"
+    "                             --dry-run prints the dump as it would be\n"
+    "  backups FILE               the backups of FILE, newest first\n"
+    "  restore FILE [BACKUP]      the newest (or that) backup back as the whole file\n"
+    "  set, apply and restore take --no-backup. A command's exit status: 0 done,\n"
+    "  1 a value or patch refused, 2 wrong use, 3 FILE is no usable save file,\n"
+    "  4 FILE could not be written, 5 FILE changed while the command ran.\n"
+    "  A folder named like a command is reached with --: fenedit -- dump\n"
     "\n"
     "Options:\n"
     "  -h, --help       print this help and exit\n"
@@ -146,8 +161,17 @@ bool enter_directory(const std::string& directory) {
                      error.message().c_str());
         return false;
     }
+    if (fs::is_regular_file(status)) {
+        // A save file: its roster opens at once, with the picker of its folder behind it.
+        const fs::path file = fs::absolute(directory, error);
+        if (!error && enter_directory(file.parent_path().string())) {
+            flow::start_file = (fs::current_path(error) / file.filename()).string();
+            return !error;
+        }
+        return false;
+    }
     if (!fs::is_directory(status)) {
-        std::fprintf(stderr, "fenedit: '%s' is not a directory\n", name.c_str());
+        std::fprintf(stderr, "fenedit: '%s' is neither a directory nor a file\n", name.c_str());
         return false;
     }
     const fs::directory_iterator listing(directory, error);

@@ -130,6 +130,28 @@ TEST(ProgramRun, AfterTheRosterThePickerStartsAfresh) {
     expect_finished(frames[6].screen, true);
 }
 
+// fenedit FILE: the roster of FILE first, then the picker of its folder, as after a pick.
+TEST(ProgramRun, AStartFileOpensItsRosterAtOnceWithItsFolderBehind) {
+    test::TempDir temp{test::TempDir::moves_in};
+    temp.make_file("A.SAV", std::string(test::record::least_size, 'a'));
+    std::string party(test::record::least_size, '\0');
+    party.replace(test::record::at(0, test::record::real_name), 5, "Brand");
+    temp.make_file("B.SAV", party);
+    const auto run = test::run_scripted({key_esc, key_esc, plain_key('x')}, [&] {
+        flow::start_file = temp.inside("B.SAV");
+        flow::main();
+    });
+    EXPECT_FALSE(run.ran_out_of_keys);
+    const auto frames = run.key_frames();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(test::row_text(frames[0].screen, 13, 11, 13), " Esc to Quit ") << "the roster";
+    EXPECT_NE(test::screen_dump(frames[0].screen).find("Brand"), std::string::npos);
+    EXPECT_EQ(test::picker_names(frames[1].screen),
+              (std::vector<std::string>{"../", "A.SAV", "B.SAV"}));
+    expect_finished(frames[2].screen, true);
+    EXPECT_TRUE(flow::start_file.empty()) << "used once";
+}
+
 TEST(ProgramRun, AFailedChangeSaysWhyAndShowsThePickerAgain) {
     test::TempDir temp{test::TempDir::moves_in};
     temp.make_directory("locked");

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "character/record.h"
@@ -52,9 +53,16 @@ void report_ending(int state) {
 
 }  // namespace
 
+std::string start_file;
+
 void main() {
     character::party_slot = 0;
     show_title_screen();
+    // As if the picker had just chosen it: Esc from the roster shows the picker of its folder.
+    if (!start_file.empty()) {
+        character::save_path = std::exchange(start_file, {});
+        show_roster();
+    }
     int state = screen::kit_ok;
     for (;;) {
         character::save_path =

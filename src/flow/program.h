@@ -6,6 +6,9 @@
 
 namespace flow {
 
+// A save file to open at once, its roster before the picker (fenedit FILE); used once.
+extern std::string start_file;
+
 void main();
 
 // The not-found window: "File not found: " and the pattern, until a key is pressed.
