@@ -26,12 +26,10 @@ struct Member {
 template <std::size_t N>
 void take_text(std::array<char, N>& text, std::span<const std::uint8_t> field) {
     static_assert(N > 0);
-    const auto end =
-        std::find(field.begin(), field.begin() + std::min(N - 1, field.size()), std::uint8_t{0});
-    const auto length = static_cast<std::size_t>(end - field.begin());
+    const auto room = field.first(std::min(N - 1, field.size()));
+    const auto end = std::find(room.begin(), room.end(), std::uint8_t{0});
     text.fill('\0');
-    std::copy(field.begin(), end, text.begin());
-    text[length] = '\0';
+    std::copy(room.begin(), end, text.begin());
 }
 
 // A sheet row is one field: row 0 the nickname, row 1 the real name, row r from 2 on value
