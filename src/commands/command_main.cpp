@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/commands.h"
+#include "commands/process_arguments.h"
 
 namespace commands {
 namespace {
@@ -33,7 +34,9 @@ bool names_command(int argc, char** argv) {
 int command_main(int argc, char** argv) {
     CommandIo io;
     io.read_input = read_standard_input;
-    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    binary_streams();
+    std::vector<std::string> arguments = process_arguments(argc, argv);
+    if (!arguments.empty()) arguments.erase(arguments.begin());  // the program's own name
     int status = run_command(arguments, io);
     std::fwrite(io.err.data(), 1, io.err.size(), stderr);
     std::fwrite(io.out.data(), 1, io.out.size(), stdout);
