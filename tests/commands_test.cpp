@@ -52,6 +52,16 @@ std::size_t attribute_copy(int member, std::size_t j) {
     return layout::at(member, layout::attributes_copy) + j;
 }
 
+// The field names as the tests know them, in the file's order.
+const std::vector<std::string> attributes = {
+    "endurance", "strength", "agility", "perception", "intelligence", "charisma", "divine_favor"};
+const std::vector<std::string> skills = {
+    "edged_weapons",      "impact_weapons", "flail_weapons",  "polearm_weapons",
+    "thrown_weapons",     "bow_weapons",    "missile_device", "alchemy",
+    "religious_training", "virtue",         "speak_common",   "speak_latin",
+    "read_and_write",     "healing",        "artifice",       "stealth",
+    "streetwise",         "riding",         "woodwise"};
+
 class Commands : public testing::Test {
   protected:
     void SetUp() override {
@@ -90,15 +100,6 @@ TEST_F(Commands, DumpShowsEveryFieldFromItsPlace) {
     EXPECT_EQ(dump["version"], 1);
     EXPECT_EQ(dump["file"], "PARTY.SAV");
     ASSERT_EQ(dump["members"].size(), 4u);
-    const std::vector<std::string> attributes = {"endurance",   "strength",     "agility",
-                                                 "perception",  "intelligence", "charisma",
-                                                 "divine_favor"};
-    const std::vector<std::string> skills = {
-        "edged_weapons",      "impact_weapons", "flail_weapons",  "polearm_weapons",
-        "thrown_weapons",     "bow_weapons",    "missile_device", "alchemy",
-        "religious_training", "virtue",         "speak_common",   "speak_latin",
-        "read_and_write",     "healing",        "artifice",       "stealth",
-        "streetwise",         "riding",         "woodwise"};
     for (int k = 0; k < 4; ++k) {
         const Json& member = dump["members"][std::to_string(k + 1)];
         EXPECT_EQ(member["nickname"], "Nick");
@@ -227,6 +228,30 @@ TEST_F(Commands, SetChangesOnlyTheNamedFieldsBytes) {
         const Ran ran = run(arguments);
         EXPECT_EQ(ran.status, 0) << ran.err;
         EXPECT_EQ(now(), changed(before, c.changes));
+    }
+}
+
+// Every attribute and skill of every member, by its name: its byte alone changes, and an
+// attribute's copy in the second block with it.
+TEST_F(Commands, EveryFieldOfEveryMemberIsSetAtItsPlace) {
+    for (int k = 0; k < 4; ++k) {
+        const std::string member = std::to_string(k + 1);
+        for (std::size_t j = 0; j < attributes.size(); ++j) {
+            test::write_file(path, before);
+            ASSERT_EQ(run({"set", "--no-backup", file, member, attributes[j] + "=0"}).status, 0);
+            EXPECT_EQ(now(), changed(before, {{attribute(k, j), 0}, {attribute_copy(k, j), 0}}))
+                << member << " " << attributes[j];
+        }
+        for (std::size_t j = 0; j < skills.size(); ++j) {
+            test::write_file(path, before);
+            ASSERT_EQ(run({"set", "--no-backup", file, member, skills[j] + "=0"}).status, 0);
+            EXPECT_EQ(now(), changed(before, {{skill(k, j), 0}})) << member << " " << skills[j];
+        }
+        test::write_file(path, before);
+        ASSERT_EQ(run({"set", "--no-backup", file, member, "age=0", "sex=female"}).status, 0);
+        EXPECT_EQ(now(), changed(before, {{layout::at(k, layout::age), 0},
+                                          {layout::at(k, layout::sex), 1}}))
+            << member;
     }
 }
 
