@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "character/backup.h"
+#include "character/character_state.h"
 #include "character/save_file.h"
 #include "host/cp437.h"
 #include "host/directory.h"
@@ -14,23 +15,6 @@
 #include "screen/message.h"
 
 namespace character {
-
-std::string save_path;
-int party_slot = 0;
-CharacterFields character_fields{};
-std::array<char, 10> nickname{};
-std::array<char, 24> real_name{};
-
-void reset_character_state() {
-    save_path.clear();
-    party_slot = 0;
-    character_fields = {};
-    nickname = {};
-    real_name = {};
-    forget_loaded_member();
-    forget_backups();
-    backups_enabled = true;
-}
 
 namespace {
 
@@ -54,17 +38,6 @@ static_assert(
         return true;
     }(),
     "fields in file order, none over another, so every skip goes forward");
-
-// The member as the sheet loaded it, to see at the save whether another program has changed
-// the file since.
-struct LoadedMember {
-    bool known = false;
-    std::string path;
-    int slot = 0;
-    FileIdentity identity{};
-    MemberSpan bytes{};
-};
-LoadedMember loaded;
 
 long member_record(int slot) {
     return record_start + record_size * slot;
@@ -157,6 +130,7 @@ Stored write_member() {
     file.skip(member_record(party_slot));
     file.read(old);
     if (file.failure() != SaveFailure::none) return {Outcome::not_saved, file.close()};
+    const LoadedMember& loaded = character_state.loaded;
     const bool same_member = loaded.known && loaded.path == save_path && loaded.slot == party_slot;
     if (same_member && (file.identity() != loaded.identity || old != loaded.bytes)) {
         file.close();  // only read from; the user hears of the change instead
@@ -174,7 +148,7 @@ Stored write_member() {
     if (went == whole && file.sync()) {
         const FileIdentity identity = file.identity();
         if (file.close() == SaveFailure::none) {
-            loaded = {true, save_path, party_slot, identity, wanted};
+            character_state.loaded = {true, save_path, party_slot, identity, wanted};
             return {Outcome::saved};
         }
         // A close that fails may have lost what was written: the old member goes back.
@@ -226,10 +200,6 @@ bool saved(const Stored& stored) {
 
 }  // namespace
 
-void forget_loaded_member() {
-    loaded = {};
-}
-
 bool check_save_file() {
     SaveFile file(save_path, least_save_size);
     return succeeded(file.close());
@@ -267,7 +237,7 @@ bool load_character() {
     std::copy(attributes.begin(), attributes.end(), character_fields.begin() + 2);
     std::copy(skills.begin(), skills.end(), character_fields.begin() + 2 + attribute_count);
     take_text(nickname, bytes_of(span, Field::nickname));
-    loaded = {true, save_path, party_slot, identity, span};
+    character_state.loaded = {true, save_path, party_slot, identity, span};
     return true;
 }
 

@@ -51,6 +51,9 @@ using MemberSpan = std::array<std::uint8_t, record_edited_bytes>;
 constexpr long least_save_size =
     record_start + record_size * (party_size - 1) + record_edited_bytes;
 
+// The character in memory, shared by the flow, the passes and the sheet for the whole run
+// (defined with the layer's other run state in character_state.cpp).
+
 // The full path of the save file chosen at the last pick.
 extern std::string save_path;
 
@@ -64,7 +67,7 @@ extern CharacterFields character_fields;
 extern std::array<char, 10> nickname;   // at most 9 characters and a NUL
 extern std::array<char, 24> real_name;  // at most 23 characters and a NUL
 
-// The file, the member and the backups as at the start of a run.
+// The file, the member, the layer's own state and the backups as at the start of a run.
 void reset_character_state();
 
 using PartyNames = std::array<std::array<char, 24>, party_size>;
@@ -83,8 +86,5 @@ bool load_character();
 // all old or all new; nothing is written when the file is not the one, or the member not the
 // bytes, that load_character found.
 bool store_character();
-
-// Forgets the member last loaded, so that a store checks nothing against it.
-void forget_loaded_member();
 
 }  // namespace character

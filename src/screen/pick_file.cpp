@@ -22,20 +22,6 @@
 
 namespace screen {
 
-bool pick_read_no_key = false;
-
-namespace {
-
-// The directory the last pick started in, when it could not be gone back to.
-std::string lost_start;
-
-}  // namespace
-
-void reset_picker() {
-    pick_read_no_key = false;
-    lost_start.clear();
-}
-
 namespace {
 
 constexpr char cut_title_mark = '\xAE';  // «
@@ -116,30 +102,18 @@ void draw_title(int top, int left, int width, std::uint8_t attribute, const std:
     print_at(top, start, attribute, title);
 }
 
-host::Key read_picker_key() {
-    read_key();
-    pick_read_no_key = false;
-    return current_key();
-}
-
 // The keys of one listing until Enter or Esc; Enter gives the highlighted entry.
-std::optional<int> choose(Shown& shown) {
+std::optional<int> choose(Shown& shown, bool& read_a_key) {
     for (;;) {
         draw(shown);
-        const host::Key key = read_picker_key();
+        read_key();
+        read_a_key = true;
+        const host::Key key = current_key();
         if (key == host::key_enter) return shown.listing.bar;
         if (key == host::key_esc) return std::nullopt;
         apply_picker_key(shown.listing, key);
     }
 }
-
-// The picker's arguments but the pattern, as main passes them.
-struct PickerArguments {
-    int top, left, bottom, right, box_type;
-    std::uint8_t border_attribute, window_attribute, bar_attribute;
-    bool show_path;
-    void (*on_open)();
-};
 
 // Why a folder the user chose could not be opened, by the system's error; what is not here is
 // told by the step that failed.
@@ -170,9 +144,10 @@ void report_folder(const PickerEntry& entry, FolderStep step, int error) {
     show_message_about(heading, name, {reason});
 }
 
-// From the first listing to a chosen file or a failure; the caller changes back to `start`.
+// From the first listing to a chosen file or a failure, the state; the caller changes back to
+// `start`.
 int walk(const PickerArguments& arguments, const std::string& start, const std::string& pattern,
-         std::string& path) {
+         PickResult& result) {
     std::string directory = start;
     Shown shown{
         arguments.top, arguments.left, arguments.window_attribute, arguments.bar_attribute, {}};
@@ -206,14 +181,14 @@ int walk(const PickerArguments& arguments, const std::string& start, const std::
                        directory, pattern);
         draw(shown);
         if (arguments.on_open != nullptr) arguments.on_open();
-        const std::optional<int> chosen = choose(shown);
+        const std::optional<int> chosen = choose(shown, result.read_a_key);
         close_window();
         if (!chosen) return kit_escape;
         PickerEntry entry = listing.entries[static_cast<std::size_t>(*chosen)];
         if (!entry.directory) {
-            path = directory;
-            if (!directory.ends_with(host::path_separator)) path += host::path_separator;
-            path += entry.name;
+            result.path = directory;
+            if (!directory.ends_with(host::path_separator)) result.path += host::path_separator;
+            result.path += entry.name;
             return kit_ok;
         }
         const bool changed = host::change_directory(entry.name.substr(0, entry.name.size() - 1));
@@ -231,41 +206,35 @@ int walk(const PickerArguments& arguments, const std::string& start, const std::
 
 }  // namespace
 
-std::string pick_file(int top, int left, int bottom, int right, int box_type,
-                      std::uint8_t border_attribute, std::uint8_t window_attribute,
-                      std::uint8_t bar_attribute, bool show_path, const char* pattern,
-                      void (*on_open)()) {
-    pick_read_no_key = true;
-    std::string upper_pattern = pattern;
+PickResult pick_file(const PickerArguments& arguments) {
+    PickResult result{{}, kit_ok, false};
+    std::string upper_pattern = arguments.pattern;
     for (char& c : upper_pattern) c = static_cast<char>(upper_case(static_cast<std::uint8_t>(c)));
+    std::string& lost_start = kit_state.lost_start;
     if (!lost_start.empty()) {
         // The last pick chose a file but could not go back to where it started.
         if (!host::change_directory(lost_start)) {
-            kit_error = kit_start_directory_gone;
-            return {};
+            result.state = kit_start_directory_gone;
+            return result;
         }
         lost_start.clear();
     }
     const auto start = host::working_directory();
     if (!start) {
-        kit_error = errno == ENAMETOOLONG ? kit_start_path_too_long : kit_start_directory_gone;
-        return {};
+        result.state = errno == ENAMETOOLONG ? kit_start_path_too_long : kit_start_directory_gone;
+        return result;
     }
-    std::string path;
-    int state = walk(PickerArguments{top, left, bottom, right, box_type, border_attribute,
-                                     window_attribute, bar_attribute, show_path, on_open},
-                     *start, upper_pattern, path);
+    result.state = walk(arguments, *start, upper_pattern, result);
     // Whatever happened, the program goes on in the directory it started in. A file chosen
     // has its whole path, so it can still be opened when that directory has gone.
     if (!host::change_directory(*start)) {
-        if (state == kit_ok) {
+        if (result.state == kit_ok) {
             lost_start = *start;
         } else {
-            state = kit_start_directory_gone;
+            result.state = kit_start_directory_gone;
         }
     }
-    kit_error = state;
-    return path;
+    return result;
 }
 
 }  // namespace screen
