@@ -1,5 +1,5 @@
-// The commands of fenedit.exe under wine: dump and set on a save file whose folder's name needs
-// UTF-16, checked byte by byte from this side.
+// The commands of fenedit.exe under wine: dump, set, backups and restore on a save file whose
+// name needs UTF-16, checked byte by byte from this side.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,6 +68,19 @@ TEST(WineCommands, DumpAndSetOnAFolderOfUnicodeName) {
     const e2e::ProcessResult get =
         e2e::run_process({WINE_RUN, FENEDIT_EXE, "get", file, "2", "nickname"}, slow);
     EXPECT_EQ(get.out, "Ålf\n");
+
+    // The set kept the file as it was; restore puts that back whole, by a file moved over it.
+    const e2e::ProcessResult listed =
+        e2e::run_process({WINE_RUN, FENEDIT_EXE, "backups", file}, slow);
+    ASSERT_EQ(listed.exit_status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("Пäрty.SAV."), std::string::npos) << listed.out;
+    const e2e::ProcessResult restored =
+        e2e::run_process({WINE_RUN, FENEDIT_EXE, "restore", "--no-backup", file}, slow);
+    ASSERT_EQ(restored.exit_status, 0) << restored.err;
+    EXPECT_EQ(contents(save), before);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
+    EXPECT_EQ(entries, 1) << "no temporary file is left beside it";
 }
 
 }  // namespace
