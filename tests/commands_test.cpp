@@ -407,6 +407,9 @@ TEST_F(Commands, AFileThatCannotBeUsedIsExitThreeAndLeftAlone) {
             EXPECT_EQ(ran.status, 3) << ran.err;
             EXPECT_TRUE(ran.out.empty());
             EXPECT_NE(ran.err.find(bad.filename().string()), std::string::npos) << ran.err;
+            if (kind == Unusable::missing) {
+                EXPECT_NE(ran.err.find("No such file."), std::string::npos) << ran.err;
+            }
             EXPECT_EQ(test::state_of(bad), state);
         }
         test::lift_seams();

@@ -27,7 +27,10 @@ void complain(CommandIo& io, const std::string& path, const std::string& text) {
 int read_save(const std::string& path, character::PartyRead& read, CommandIo& io) {
     read = character::read_party(path);
     if (read.failure == character::SaveFailure::none) return done;
-    complain(io, path, character::describe(read.failure));
+    // "No longer there" is the sheet's word for a file that went while it was open.
+    complain(io, path,
+             read.failure == character::SaveFailure::missing ? "No such file."
+                                                             : character::describe(read.failure));
     return unusable;
 }
 
