@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "character/backup.h"
+#include "character/record.h"
 #include "commands/command_main.h"
 #include "flow/program.h"
 #include "host/console_host.h"
@@ -165,7 +166,7 @@ bool enter_directory(const std::string& directory) {
         // A save file: its roster opens at once, with the picker of its folder behind it.
         const fs::path file = fs::absolute(directory, error);
         if (!error && enter_directory(file.parent_path().string())) {
-            flow::start_file = (fs::current_path(error) / file.filename()).string();
+            character::save_path = (fs::current_path(error) / file.filename()).string();
             return !error;
         }
         return false;

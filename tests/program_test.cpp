@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "character/record.h"
 #include "screen/kit.h"
 #include "screen/pick_file.h"
 #include "support/directories.h"
@@ -138,7 +139,7 @@ TEST(ProgramRun, AStartFileOpensItsRosterAtOnceWithItsFolderBehind) {
     party.replace(test::record::at(0, test::record::real_name), 5, "Brand");
     temp.make_file("B.SAV", party);
     const auto run = test::run_scripted({key_esc, key_esc, plain_key('x')}, [&] {
-        flow::start_file = temp.inside("B.SAV");
+        character::save_path = temp.inside("B.SAV");
         flow::main();
     });
     EXPECT_FALSE(run.ran_out_of_keys);
@@ -149,7 +150,6 @@ TEST(ProgramRun, AStartFileOpensItsRosterAtOnceWithItsFolderBehind) {
     EXPECT_EQ(test::picker_names(frames[1].screen),
               (std::vector<std::string>{"../", "A.SAV", "B.SAV"}));
     expect_finished(frames[2].screen, true);
-    EXPECT_TRUE(flow::start_file.empty()) << "used once";
 }
 
 TEST(ProgramRun, AFailedChangeSaysWhyAndShowsThePickerAgain) {

@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "character/record.h"
@@ -53,16 +52,11 @@ void report_ending(int state) {
 
 }  // namespace
 
-std::string start_file;
-
 void main() {
     character::party_slot = 0;
     show_title_screen();
-    // As if the picker had just chosen it: Esc from the roster shows the picker of its folder.
-    if (!start_file.empty()) {
-        character::save_path = std::exchange(start_file, {});
-        show_roster();
-    }
+    // A file named at the start: Esc from its roster shows the picker of its folder.
+    if (!character::save_path.empty()) show_roster();
     int state = screen::kit_ok;
     for (;;) {
         screen::PickResult picked =

@@ -6,9 +6,8 @@
 
 namespace flow {
 
-// A save file to open at once, its roster before the picker (fenedit FILE); used once.
-extern std::string start_file;
-
+// With save_path already set (fenedit FILE), that file's roster comes first, as if the picker
+// had chosen it.
 void main();
 
 // The not-found window: "File not found: " and the pattern, until a key is pressed.
