@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,12 @@ void ConsoleBackend::read_events() {
             show();
         }
     }
-    // Keys pressed in a window too small to show the screen go nowhere.
+    // Keys pressed in a window too small to show the screen go nowhere, but for the way out:
+    // the run ends as when the picker is left.
+    if (showing_too_small_ && quits_too_small(decoded)) {
+        console_restore();
+        std::exit(0);
+    }
     if (!showing_too_small_) codes_.insert(codes_.end(), decoded.begin(), decoded.end());
 }
 
@@ -113,23 +119,28 @@ void ConsoleBackend::measure_window() {
 
 void ConsoleBackend::show() {
     if (!have_wanted_) return;
-    const auto at = [this](int row, int column) {
+    const int top_row = first_shown_row(window_rows_);
+    const auto at = [this, top_row](int row, int column) {
         return COORD{static_cast<SHORT>(window_left_ + column),
-                     static_cast<SHORT>(window_top_ + row)};
+                     static_cast<SHORT>(window_top_ + std::max(row - top_row, 0))};
     };
     if (!have_sent_) {
         // Everything outside the screen is black, and the screen is drawn whole.
-        for (int row = 0; row < window_rows_; ++row) fill(at(row, 0), window_columns_, 0x00);
+        for (int row = 0; row < window_rows_; ++row) {
+            fill(COORD{static_cast<SHORT>(window_left_), static_cast<SHORT>(window_top_ + row)},
+                 window_columns_, 0x00);
+        }
     }
     CONSOLE_CURSOR_INFO cursor_info{};
-    if (window_rows_ < screen_rows || window_columns_ < screen_columns) {
+    if (!holds_screen(window_rows_, window_columns_)) {
         if (!showing_too_small_) {
             const std::wstring message =
-                utf8_to_wide(too_small_message(window_rows_, window_columns_, screen_rows));
-            fill(at(0, 0), window_columns_, 0x07);
+                utf8_to_wide(too_small_message("Window", window_rows_, window_columns_));
+            const COORD home{static_cast<SHORT>(window_left_), static_cast<SHORT>(window_top_)};
+            fill(home, window_columns_, 0x07);
             DWORD done = 0;
             WriteConsoleOutputCharacterW(console_output(), message.data(),
-                                         static_cast<DWORD>(message.size()), at(0, 0), &done);
+                                         static_cast<DWORD>(message.size()), home, &done);
             cursor_info = {1, FALSE};
             SetConsoleCursorInfo(console_output(), &cursor_info);
         }
@@ -138,7 +149,9 @@ void ConsoleBackend::show() {
         return;
     }
     showing_too_small_ = false;
-    if (const auto area = changed_cells(have_sent_ ? &sent_ : nullptr, wanted_)) {
+    auto area = changed_cells(have_sent_ ? &sent_ : nullptr, wanted_);
+    if (area) area->top = std::max(area->top, top_row);  // the rows the window leaves out
+    if (area && area->top <= area->bottom) {
         std::vector<CHAR_INFO> cells;
         for (const ConsoleCell cell : console_cells(wanted_, *area)) {
             CHAR_INFO info{};

@@ -231,4 +231,43 @@ TEST(WineConsole, CtrlCIsAKeyAndEndsNothing) {
         << session.capture_text();
 }
 
+// A console of 80 x 24 shows the screen from its second row, as a terminal does; one column
+// fewer shows the too-small line, whose Esc ends the run. Wine's console on a terminal takes its
+// size at the start only, so each size is a run of its own.
+TEST(WineConsole, TwentyFourRowsShowTheScreenAndOneColumnFewerQuitsOnEsc) {
+    ASSERT_FALSE(wine_prefix().empty())
+        << "no wine prefix: run this through ctest --preset windows";
+    const test::TempDir saves;
+    const e2e::ProcessResult made = e2e::run_process(
+        {WINE_RUN, MAKE_SAMPLES_EXE, on_drive_z(saves.path)}, {{}, {}, first_start});
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    auto options = e2e::session_options({WINE_RUN, FENEDIT_EXE}, saves.path);
+    options.rows = 24;
+    {
+        e2e::TmuxSession session(options);
+        // The picker's top border and bar, one row up from where 25 rows show them.
+        ASSERT_TRUE(session.wait_until(
+            [](const test::TerminalModel& s) {
+                return s.row_text(7).starts_with("    ┌") && bar_text(s, 8, 10) == "..\\";
+            },
+            first_start))
+            << session.capture_text();
+        EXPECT_EQ(session.last_screen().row_text(0).find("too small"), std::string::npos);
+        session.send_keys({"Escape"});
+        ASSERT_TRUE(session.wait_for_text("Hit a key to continue")) << session.capture_text();
+        EXPECT_NE(session.last_screen().row_text(23).find("Hit a key"), std::string::npos);
+        session.send_keys({"x"});
+        ASSERT_TRUE(session.wait_for_exit(30s)) << session.capture_text();
+    }
+    options.columns = 79;
+    e2e::TmuxSession session(options);
+    ASSERT_TRUE(session.wait_for_text(
+        "Window too small (79 x 24): fenedit needs 80 x 24; Esc quits", first_start))
+        << session.capture_text();
+    session.send_keys({"Enter", "q"});  // nothing to take them
+    session.send_keys({"Escape"});
+    ASSERT_TRUE(session.wait_for_exit(30s)) << session.capture_text();
+    EXPECT_EQ(session.exit_status(), 0);
+}
+
 }  // namespace
