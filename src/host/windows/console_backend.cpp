@@ -70,12 +70,9 @@ void ConsoleBackend::read_events() {
         const INPUT_RECORD& event = events[i];
         if (event.EventType == KEY_EVENT) {
             const KEY_EVENT_RECORD& key = event.Event.KeyEvent;
-            const DWORD state = key.dwControlKeyState;
-            const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0 &&
-                             (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0;
             keys_.translate(
                 {key.bKeyDown != FALSE, key.wRepeatCount, key.wVirtualKeyCode, key.wVirtualScanCode,
-                 static_cast<char16_t>(key.uChar.UnicodeChar), alt},
+                 static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState},
                 decoded);
         } else if (event.EventType == WINDOW_BUFFER_SIZE_EVENT) {
             measure_window();
