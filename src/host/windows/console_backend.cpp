@@ -16,6 +16,8 @@
 namespace host {
 namespace {
 
+constexpr DWORD size_check_ms = 250;
+
 std::int64_t ticks() {
     LARGE_INTEGER now{};
     QueryPerformanceCounter(&now);
@@ -48,8 +50,11 @@ std::int64_t ConsoleBackend::now_ms() {
 
 std::uint8_t ConsoleBackend::read_code() {
     while (codes_.empty()) {
+        // A window resized without an event (one with a scrollback buffer sends none) is seen
+        // within a moment.
+        if (measure_window()) redraw();
         const std::array<HANDLE, 2> waits = {console_stop_event(), console_input()};
-        const DWORD ready = WaitForMultipleObjects(2, waits.data(), FALSE, INFINITE);
+        const DWORD ready = WaitForMultipleObjects(2, waits.data(), FALSE, size_check_ms);
         if (ready == WAIT_OBJECT_0) console_end_by_request();
         if (ready == WAIT_OBJECT_0 + 1) read_events();
         if (ready == WAIT_FAILED) console_end_by_request();  // the console went away
@@ -76,9 +81,7 @@ void ConsoleBackend::read_events() {
                 decoded);
         } else if (event.EventType == WINDOW_BUFFER_SIZE_EVENT) {
             measure_window();
-            have_sent_ = false;
-            showing_too_small_ = false;
-            show();
+            redraw();
         }
     }
     // Keys pressed in a window too small to show the screen go nowhere, but for the way out:
@@ -105,13 +108,36 @@ void ConsoleBackend::present(const TextScreen& screen) {
     show();
 }
 
-void ConsoleBackend::measure_window() {
+bool ConsoleBackend::measure_window() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (!GetConsoleScreenBufferInfo(console_output(), &info)) return;
-    window_top_ = info.srWindow.Top;
-    window_left_ = info.srWindow.Left;
-    window_rows_ = info.srWindow.Bottom - info.srWindow.Top + 1;
-    window_columns_ = info.srWindow.Right - info.srWindow.Left + 1;
+    if (!GetConsoleScreenBufferInfo(console_output(), &info)) return false;
+    const SMALL_RECT window = info.srWindow;
+    const int rows = window.Bottom - window.Top + 1, columns = window.Right - window.Left + 1;
+    if (info.dwSize.X != columns || info.dwSize.Y != rows || window.Top != 0 || window.Left != 0) {
+        // The console grew the buffer or moved the window: the buffer is made the window again,
+        // which leaves the screen's cells where they were drawn.
+        console_fit_buffer(window);
+        GetConsoleScreenBufferInfo(console_output(), &info);
+    }
+    const SMALL_RECT shown = info.srWindow;
+    return set_window(shown.Top, shown.Left, shown.Bottom - shown.Top + 1,
+                      shown.Right - shown.Left + 1);
+}
+
+bool ConsoleBackend::set_window(int top, int left, int rows, int columns) {
+    const bool changed = top != window_top_ || left != window_left_ || rows != window_rows_ ||
+                         columns != window_columns_;
+    window_top_ = top;
+    window_left_ = left;
+    window_rows_ = rows;
+    window_columns_ = columns;
+    return changed;
+}
+
+void ConsoleBackend::redraw() {
+    have_sent_ = false;
+    showing_too_small_ = false;
+    show();
 }
 
 void ConsoleBackend::show() {
