@@ -84,6 +84,20 @@ std::string bar_text(const test::TerminalModel& screen, int first_row, int last_
     return text;
 }
 
+// The backup copies of PARTY1.SAV in the prefix's %LOCALAPPDATA%\fenedit\backups.
+std::vector<fs::path> backup_copies(const fs::path& prefix) {
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix / "drive_c" / "users")) {
+        const fs::path& path = entry.path();
+        if (path.parent_path().filename() == "backups" &&
+            path.parent_path().parent_path().filename() == "fenedit" &&
+            path.filename().string().starts_with("PARTY1.SAV.")) {
+            copies.push_back(path);
+        }
+    }
+    return copies;
+}
+
 std::string picker_rows(const test::TerminalModel& screen) {
     return screen.row_text(9) + "\n" + screen.row_text(10) + "\n" + screen.row_text(11);
 }
@@ -103,6 +117,7 @@ TEST(WineConsole, PickerRosterSheetAndSaveOnADriveThenTheConsoleAsItWas) {
     ASSERT_EQ(made.exit_status, 0) << made.err;
     const std::string before = bytes_of(saves / "PARTY1.SAV");
     ASSERT_GT(before.size(), static_cast<std::size_t>(record_start + 2 * record_size));
+    const std::vector<fs::path> copies_before = backup_copies(prefix);
 
     // cmd prints a line, starts fenedit on the drive, and after it a second line: the first
     // must still stand where it was, and the second come right below it.
@@ -166,13 +181,11 @@ TEST(WineConsole, PickerRosterSheetAndSaveOnADriveThenTheConsoleAsItWas) {
         ASSERT_EQ(after[i], expected[i]) << "PARTY1.SAV differs at byte " << i;
     }
 
-    // Before its first save the file was copied, as it was, into %LOCALAPPDATA%.
+    // Before its first save the file was copied, as it was, into %LOCALAPPDATA%; a run of this
+    // test before it, in the same prefix, left its own.
     std::vector<fs::path> copies;
-    for (const auto& entry : fs::recursive_directory_iterator(prefix / "drive_c" / "users")) {
-        const fs::path& path = entry.path();
-        if (path.parent_path().filename() == "backups" &&
-            path.parent_path().parent_path().filename() == "fenedit" &&
-            path.filename().string().starts_with("PARTY1.SAV.")) {
+    for (const fs::path& path : backup_copies(prefix)) {
+        if (std::find(copies_before.begin(), copies_before.end(), path) == copies_before.end()) {
             copies.push_back(path);
         }
     }
@@ -210,8 +223,11 @@ TEST(WineConsole, CtrlCIsAKeyAndEndsNothing) {
         {WINE_RUN, MAKE_SAMPLES_EXE, on_drive_z(saves.path)}, {{}, {}, first_start});
     ASSERT_EQ(made.exit_status, 0) << made.err;
     e2e::TmuxSession session(e2e::session_options({WINE_RUN, FENEDIT_EXE}, saves.path));
-    // The title is the folder's long path, cut to the window.
-    ASSERT_TRUE(session.wait_for_text(" Z:\\", first_start)) << session.capture_text();
+    // The title is the folder's path, cut to the window however long $TMPDIR makes it: the bar
+    // on the parent entry shows the picker.
+    ASSERT_TRUE(session.wait_until(
+        [](const test::TerminalModel& s) { return bar_text(s, 9, 11) == "..\\"; }, first_start))
+        << session.capture_text();
     session.send_keys({"C-c"});
     session.send_keys({"Right"});
     ASSERT_TRUE(session.wait_until([](const test::TerminalModel& s) {
