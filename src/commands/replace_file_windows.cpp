@@ -4,7 +4,7 @@
 #include <cerrno>
 
 #include "commands/replace_file.h"
-#include "host/windows/wide_text.h"
+#include "host/windows/long_path.h"
 
 namespace commands {
 namespace {
@@ -29,10 +29,11 @@ int errno_of(DWORD error) {
 }  // namespace
 
 Replaced replace_file(const std::string& path, std::span<const std::uint8_t> bytes) {
-    const std::wstring file = host::utf8_to_wide(path);
+    // Long paths go in the "\\?\" form.
+    const std::wstring file = host::system_path(path);
     const DWORD attributes = GetFileAttributesW(file.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return {errno_of(GetLastError())};
-    const std::wstring temporary = file + L".fenedit-new";
+    const std::wstring temporary = host::system_path(path + ".fenedit-new");
     // The attributes (hidden, archive ...) stand for the mode.
     if (const int error = replace_fault(ReplaceStep::create)) return {error};
     const HANDLE out = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
