@@ -61,7 +61,7 @@ struct LoadedMember {
     bool known = false;
     std::string path;
     int slot = 0;
-    FileIdentity identity{};
+    FileState state{};
     MemberSpan bytes{};
 };
 LoadedMember loaded;
@@ -158,23 +158,35 @@ Stored write_member() {
     file.read(old);
     if (file.failure() != SaveFailure::none) return {Outcome::not_saved, file.close()};
     const bool same_member = loaded.known && loaded.path == save_path && loaded.slot == party_slot;
-    if (same_member && (file.identity() != loaded.identity || old != loaded.bytes)) {
+    FileState as_found{};
+    if (!file.state(as_found)) return {Outcome::not_saved, file.close()};
+    if (same_member && (as_found != loaded.state || old != loaded.bytes)) {
         file.close();  // only read from; the user hears of the change instead
         return {Outcome::changed};
     }
     // The copy is of the file as it is now, which is as the sheet found it.
-    const std::string reason = back_up_before_first_save(save_path);
+    const std::string reason = back_up_before_first_save(save_path, file);
     if (!reason.empty()) {
         file.close();  // only read from
         return {Outcome::no_backup, SaveFailure::none, reason};
+    }
+    // The last look before the one write: still this file under its name, and as it was.
+    if (!file.still(save_path, as_found)) {
+        const bool unreadable = file.failure() != SaveFailure::none;
+        file.close();  // only read from
+        return unreadable ? Stored{Outcome::not_saved, SaveFailure::read_failed}
+                          : Stored{Outcome::changed};
     }
     const MemberSpan wanted = with_member(old);
     constexpr long whole = record_edited_bytes;
     const long went = file.overwrite(wanted);
     if (went == whole && file.sync()) {
         const FileIdentity identity = file.identity();
+        FileState saved_state{};
+        const bool known = file.state(saved_state);
         if (file.close() == SaveFailure::none) {
-            loaded = {true, save_path, party_slot, identity, wanted};
+            // A state that could not be read matches no file: the next save refuses.
+            loaded = {true, save_path, party_slot, known ? saved_state : FileState{}, wanted};
             return {Outcome::saved};
         }
         // A close that fails may have lost what was written: the old member goes back.
@@ -257,7 +269,8 @@ bool load_character() {
     MemberSpan span{};
     file.skip(member_record(party_slot));
     file.read(span);
-    const FileIdentity identity = file.identity();
+    FileState state{};
+    file.state(state);
     if (!succeeded(file.close())) return false;
 
     character_fields[0] = bytes_of(span, Field::age)[0];
@@ -267,7 +280,7 @@ bool load_character() {
     std::copy(attributes.begin(), attributes.end(), character_fields.begin() + 2);
     std::copy(skills.begin(), skills.end(), character_fields.begin() + 2 + attribute_count);
     take_text(nickname, bytes_of(span, Field::nickname));
-    loaded = {true, save_path, party_slot, identity, span};
+    loaded = {true, save_path, party_slot, state, span};
     return true;
 }
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "character/save_file.h"
+#include "support/save_faults.h"
 
 namespace test {
 
@@ -61,14 +61,14 @@ std::filesystem::path make_unusable(Unusable kind, const TempDir& dir) {
                                          std::filesystem::perms::owner_read |
                                              std::filesystem::perms::group_read |
                                              std::filesystem::perms::others_read);
-            if (::geteuid() == 0) character::limit_save_file_opens(0, EACCES);
+            if (::geteuid() == 0) test::limit_save_file_opens(0, EACCES);
             return dir.path / "LOCKED.SAV";
     }
     throw std::logic_error("unknown kind");
 }
 
 void lift_seams() {
-    character::limit_save_file_opens(-1, 0);
+    restore_save_file_calls();
 }
 
 PathState state_of(const std::filesystem::path& path) {
