@@ -16,8 +16,6 @@ namespace character {
 // Whether a save first makes its copy; --no-backup turns it off.
 extern bool backups_enabled;
 constexpr int backups_kept = 10;
-// Far above any save; a larger file is not copied.
-constexpr std::int64_t backup_size_limit = 64 << 20;
 // The file beside a folder's copies that names the folder of saves they came from.
 constexpr const char* backup_source_name = "source";
 
@@ -31,8 +29,8 @@ std::string backup_folder_of(const std::string& path);
 // Before the first save of the file `path` names in this run (again when another file has
 // been put in its place since), copies `file`, opened from `path` and checked, into the
 // backup folder of its folder as NAME.YYYYmmdd-HHMMSSZ (UTC), and drops the oldest copies past
-// ten. Empty when the copy is there (or none is wanted); otherwise why it could not be made, in
-// the user's words.
+// ten. A file larger than whole_file_limit is not copied. Empty when the copy is there (or none is
+// wanted); otherwise why it could not be made, in the user's words.
 std::string back_up_before_first_save(const std::string& path, SaveFile& file);
 
 // The copy of `path` made in this run, or empty.

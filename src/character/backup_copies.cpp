@@ -126,9 +126,9 @@ const char* why_folder_unusable(const std::string& path) {
     if (made_error != 0 && made_error != EEXIST) return "Its folder cannot be made.";
     const FolderStatus status = save_file_calls.folder_status(path);
     if (status.error != 0 || !status.folder) return "Its folder cannot be made.";
-    if (!status.mine) return "Its folder belongs to another user.";
+    if (!status.mine) return "Its folder is not yours.";
     if (!status.private_to_owner && save_file_calls.make_private(path) != 0) {
-        return "Its folder cannot be made private.";
+        return "Its folder is not private.";
     }
     return nullptr;
 }
@@ -216,7 +216,7 @@ std::string make_copy(SaveFile& file, const std::string& folder, const std::stri
                       const std::string& target) {
     const FileStatus status = save_file_calls.status(file.borrow_descriptor());
     if (status.error != 0) return "The file could not be read.";
-    if (status.size > backup_size_limit) return "The file is larger than 64 MiB.";
+    if (status.size > whole_file_limit) return "It is larger than 64 MiB.";
     // One name for each file's copy in the making, so that the next copy clears it.
     const std::string temporary = folder + host::path_separator + ".copy-" + name;
     save_file_calls.remove(temporary);  // left by a run that was killed while copying

@@ -158,7 +158,8 @@ bool SaveFile::state(FileState& state) {
     }
     FileState now{status.identity, status.size, status.modified, 0xcbf29ce484222325ULL};
     static std::uint8_t buffer[1 << 16];
-    for (;;) {
+    // No save is this large; its size and time still guard it, and reading it would take long.
+    while (status.size <= whole_file_limit) {
         const Moved got = save_file_calls.read(fd_, buffer, sizeof buffer);
         if (got.error == EINTR) continue;
         if (got.error != 0) {

@@ -33,8 +33,11 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// Far above any save: a larger file is neither hashed nor copied into a backup.
+constexpr std::int64_t whole_file_limit = 64 << 20;
+
 // The whole file as it was read: which file, its size, when it was last written, and a hash of
-// every byte. Another program's change to any of them shows.
+// every byte (of a file up to whole_file_limit). Another program's change to any of them shows.
 struct FileState {
     FileIdentity identity{};
     std::int64_t size = 0, modified = 0;
