@@ -7,6 +7,7 @@
 
 #include "character/backup.h"
 #include "character/save_file.h"
+#include "character/save_file_write.h"
 #include "host/cp437.h"
 #include "host/directory.h"
 #include "screen/keyboard.h"
@@ -130,77 +131,27 @@ MemberSpan with_member(MemberSpan span) {
     return span;
 }
 
-enum class Outcome { saved, not_saved, changed, no_backup, damaged };
-
-struct Stored {
-    Outcome outcome;
-    SaveFailure failure = SaveFailure::none;
-    std::string reason = {};  // why no backup could be made
-};
-
-// Puts the old bytes back in a pass of its own, after the pass that wrote could not close.
-bool put_back(const MemberSpan& old, FileIdentity identity) {
-    SaveFile file(save_path, least_save_size);
-    MemberSpan now{};
-    file.skip(member_record(party_slot));
-    file.read(now);
-    if (file.failure() != SaveFailure::none || file.identity() != identity) return false;
-    const bool mended = file.overwrite(old) == record_edited_bytes && file.sync();
-    return file.close() == SaveFailure::none && mended;
-}
+using Outcome = SpanOutcome;
+using Stored = SpanWritten;
 
 // One pass: read the member's span, write the new span with one call, and on any failure
 // put the old span back, so that the member is either all old or all new.
 Stored write_member() {
-    SaveFile file(save_path, least_save_size);
-    MemberSpan old{};
-    file.skip(member_record(party_slot));
-    file.read(old);
-    if (file.failure() != SaveFailure::none) return {Outcome::not_saved, file.close()};
     const bool same_member = loaded.known && loaded.path == save_path && loaded.slot == party_slot;
-    FileState as_found{};
-    if (!file.state(as_found)) return {Outcome::not_saved, file.close()};
-    if (same_member && (as_found != loaded.state || old != loaded.bytes)) {
-        file.close();  // only read from; the user hears of the change instead
-        return {Outcome::changed};
+    const AsRead as_loaded{loaded.state, {loaded.bytes.begin(), loaded.bytes.end()}};
+    Stored stored =
+        write_span(save_path, least_save_size, member_record(party_slot), record_edited_bytes,
+                   same_member ? &as_loaded : nullptr, [](std::span<std::uint8_t> span) {
+                       MemberSpan member{};
+                       std::copy(span.begin(), span.end(), member.begin());
+                       member = with_member(member);
+                       std::copy(member.begin(), member.end(), span.begin());
+                   });
+    if (stored.outcome == Outcome::saved) {
+        loaded = {true, save_path, party_slot, stored.state, {}};
+        std::copy(stored.bytes.begin(), stored.bytes.end(), loaded.bytes.begin());
     }
-    // The copy is of the file as it is now, which is as the sheet found it.
-    const std::string reason = back_up_before_first_save(save_path, file);
-    if (!reason.empty()) {
-        file.close();  // only read from
-        return {Outcome::no_backup, SaveFailure::none, reason};
-    }
-    // The last look before the one write: still this file under its name, and as it was.
-    if (!file.still(save_path, as_found)) {
-        const bool unreadable = file.failure() != SaveFailure::none;
-        file.close();  // only read from
-        return unreadable ? Stored{Outcome::not_saved, SaveFailure::read_failed}
-                          : Stored{Outcome::changed};
-    }
-    const MemberSpan wanted = with_member(old);
-    constexpr long whole = record_edited_bytes;
-    const long went = file.overwrite(wanted);
-    if (went == whole && file.sync()) {
-        const FileIdentity identity = file.identity();
-        FileState saved_state{};
-        const bool known = file.state(saved_state);
-        if (file.close() == SaveFailure::none) {
-            // A state that could not be read matches no file: the next save refuses.
-            loaded = {true, save_path, party_slot, known ? saved_state : FileState{}, wanted};
-            return {Outcome::saved};
-        }
-        // A close that fails may have lost what was written: the old member goes back.
-        return {put_back(old, identity) ? Outcome::not_saved : Outcome::damaged,
-                SaveFailure::write_failed};
-    }
-    const SaveFailure why = file.write_failure();
-    // A write that failed before a byte went has changed nothing; else the old bytes go back,
-    // and what the file then holds decides whether it may be damaged.
-    bool mended = went == 0 || (file.overwrite(old) == whole && file.sync());
-    MemberSpan now{};
-    mended = mended || (file.read_again(now) && now == old);
-    file.close();  // the outcome is settled by whether the old bytes are back
-    return {mended ? Outcome::not_saved : Outcome::damaged, why};
+    return stored;
 }
 
 // True when the member was saved; otherwise the user is told why not.
@@ -265,13 +216,11 @@ bool read_party_names(PartyNames& names, bool tell_user) {
 }
 
 bool load_character() {
-    SaveFile file(save_path, least_save_size);
     MemberSpan span{};
-    file.skip(member_record(party_slot));
-    file.read(span);
     FileState state{};
-    file.state(state);
-    if (!succeeded(file.close())) return false;
+    if (!succeeded(read_span(save_path, least_save_size, member_record(party_slot), span, state))) {
+        return false;
+    }
 
     character_fields[0] = bytes_of(span, Field::age)[0];
     character_fields[1] = bytes_of(span, Field::sex)[0];
