@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "character/record.h"
+#include "host/keys.h"
+#include "host/scripted_backend.h"
 #include "support/save_faults.h"
 #include "support/save_fixture.h"
 #include "support/scripted_run.h"
@@ -243,6 +245,57 @@ TEST_F(Backups, ACopyKilledHalfMadeLeavesNoBackup) {
     for (const std::string& name : names_in(folder)) {
         EXPECT_NE(name.rfind(".copy-", 0), 0u) << name << " left behind";
     }
+}
+
+// Keys as scripted; a signal that ends the run comes once `ending` is set.
+class EndingBackend : public host::ScriptedBackend {
+  public:
+    using host::ScriptedBackend::ScriptedBackend;
+    bool ending() override { return ending_now; }
+    bool ending_now = false;
+};
+
+// A signal that ends the run while a large file is copied: the copy is given up at once and
+// removed, and nothing is written.
+TEST_F(Backups, AnEndingSignalAbandonsTheCopyAndTheSave) {
+    const fs::path save = dir.path / "LARGE.SAV";
+    const Bytes before = test::patterned_save(32u << 20);
+    test::write_file(save, before);
+    test::reset_machine();
+    EndingBackend backend({host::plain_key('x')});
+    host::use_backend(&backend);
+    character::save_path = save.string();
+    ASSERT_TRUE(character::load_character());
+    ++character::character_fields[0];
+    const auto writes_made = [] {
+        const auto& calls = test::save_calls_named();
+        return std::count(calls.begin(), calls.end(), "write");
+    };
+    long writes_when_ended = 0;
+    // Just before the copy's first write, after the source's.
+    test::before_save_call("write", 2, [&] {
+        backend.ending_now = true;
+        writes_when_ended = writes_made();
+    });
+    bool stored = true;
+    try {
+        stored = character::store_character();
+    } catch (const host::ScriptExhausted&) {
+        ADD_FAILURE() << "ran out of keys";
+    }
+    host::use_backend(nullptr);
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(test::save_actions_waiting(), 0);
+    EXPECT_EQ(writes_made(), writes_when_ended + 1) << "given up before the next piece";
+    EXPECT_EQ(test::read_file(save), before);
+    EXPECT_TRUE(copies_of(save).empty());
+    for (const std::string& name : names_in(character::backup_folder_of(save.string()))) {
+        EXPECT_NE(name.rfind(".copy-", 0), 0u) << name << " left behind";
+    }
+    const auto frames = backend.key_frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_NE(message_text(frames[0].screen).find("The program is ending."), std::string::npos)
+        << message_text(frames[0].screen);
 }
 
 // The backups folder is the user's alone: made 0700, set to 0700 when it is open to others, and

@@ -10,6 +10,7 @@
 
 #include "character/backup.h"
 #include "character/save_file_calls.h"
+#include "host/backend.h"
 #include "host/directory.h"
 
 namespace character {
@@ -195,6 +196,8 @@ std::string copy_bytes(int in, int out, std::int64_t size) {
             return "The file could not be read.";
         }
         for (hole = std::min(hole, size); data < hole;) {
+            // The run ends soon: the copy is given up, and with it the save.
+            if (host::run_ending()) return "The program is ending.";
             const auto want = static_cast<std::size_t>(
                 std::min<std::int64_t>(hole - data, static_cast<std::int64_t>(sizeof buffer)));
             const Moved got = save_file_calls.read(in, buffer, want);
