@@ -63,8 +63,8 @@ void readdir_alone(benchmark::State& state) {
 void pick_once() {
     host::ScriptedBackend backend({host::key_esc});
     host::use_backend(&backend);
-    std::string chosen =
-        screen::pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", nullptr);
+    screen::PickResult chosen =
+        screen::pick_file({8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", nullptr});
     benchmark::DoNotOptimize(chosen);
     host::use_backend(nullptr);
 }

@@ -32,17 +32,16 @@ struct Picked {
     test::ScriptedRun run;
     std::string path;
     int state;
+    bool read_a_key;
 };
 
 // The picker as main calls it.
 Picked pick(const std::vector<Key>& keys, void (*on_open)() = nullptr) {
-    std::string path;
-    int state = -1;
+    screen::PickResult result{"?", -1, false};
     auto run = test::run_scripted(keys, [&] {
-        path = screen::pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", on_open);
-        state = screen::kit_error;
+        result = screen::pick_file({8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", on_open});
     });
-    return {std::move(run), path, state};
+    return {std::move(run), result.path, result.state, result.read_a_key};
 }
 
 std::vector<Key> repeated(Key key, int times, std::vector<Key> then = {}) {
@@ -542,7 +541,7 @@ TEST(PickFileStates, AFolderThatCannotBeOpenedIsNamedWithTheReason) {
         EXPECT_EQ(fake.changes.back(), temp.inside());
         EXPECT_EQ(screen::open_window_count(), 0);
         EXPECT_EQ(host::text_screen, host::TextScreen{}) << "the message put back what it covered";
-        EXPECT_FALSE(screen::pick_read_no_key);
+        EXPECT_TRUE(picked.read_a_key);
     }
 }
 
@@ -588,14 +587,15 @@ TEST(PickFileStates, NotEnoughMemoryForAWindow) {
              Case{0, {}, true},
              Case{1, {plain_key('S'), key_enter}, false},
          }) {
-        std::string path = "?";
+        screen::PickResult picked{"?", -1, false};
         auto run = test::run_scripted(keys, [&, w = windows] {
             screen::limit_window_memory(w);
-            path = screen::pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", nullptr);
+            picked = screen::pick_file({8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", nullptr});
         });
-        EXPECT_EQ(screen::kit_error, screen::kit_out_of_memory) << windows;
-        EXPECT_EQ(path, "");
-        EXPECT_EQ(screen::pick_read_no_key, no_key) << windows;
+        EXPECT_EQ(picked.state, screen::kit_out_of_memory) << windows;
+        EXPECT_EQ(screen::kit_error, screen::kit_out_of_memory) << "as the window left it";
+        EXPECT_EQ(picked.path, "");
+        EXPECT_EQ(picked.read_a_key, !no_key) << windows;
         EXPECT_EQ(working(), temp.inside());
         EXPECT_EQ(screen::open_window_count(), 0);
         screen::limit_window_memory(-1);
@@ -616,7 +616,7 @@ TEST(PickFileStates, TheStartingDirectoryRemovedWhileOpen) {
         EXPECT_EQ(picked.state, screen::kit_start_directory_gone);
         EXPECT_EQ(picked.path, "");
         EXPECT_EQ(screen::open_window_count(), 0);
-        EXPECT_FALSE(screen::pick_read_no_key);
+        EXPECT_TRUE(picked.read_a_key);
     }
     // Started in a directory that is already gone: no window, no key.
     ASSERT_TRUE(start_in_doomed());
@@ -624,7 +624,7 @@ TEST(PickFileStates, TheStartingDirectoryRemovedWhileOpen) {
     const Picked again = pick({});
     EXPECT_EQ(again.state, screen::kit_start_directory_gone);
     EXPECT_TRUE(again.run.key_frames().empty());
-    EXPECT_TRUE(screen::pick_read_no_key);
+    EXPECT_FALSE(again.read_a_key);
 }
 
 }  // namespace

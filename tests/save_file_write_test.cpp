@@ -16,7 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using character::SpanOutcome;
+using character::Stored;
 using test::Bytes;
 
 TEST(SpanWrite, WritesSeveralMembersAtOnceOnlyWhenTheFileIsAsRead) {
@@ -32,14 +32,14 @@ TEST(SpanWrite, WritesSeveralMembersAtOnceOnlyWhenTheFileIsAsRead) {
         const char* what;
         std::function<void(Bytes&)> change;  // what another program does after the read
         bool expect_bytes;                   // the span's bytes as read are given
-        SpanOutcome outcome;
+        Stored outcome;
     };
     for (const Case& c : {
-             Case{"as read", [](Bytes&) {}, true, SpanOutcome::saved},
+             Case{"as read", [](Bytes&) {}, true, Stored::saved},
              Case{"a byte of the span changed", [&](Bytes& b) { ++b[offset + 5]; }, true,
-                  SpanOutcome::changed},
+                  Stored::changed},
              Case{"a byte past the span changed", [](Bytes& b) { ++b.back(); }, false,
-                  SpanOutcome::changed},
+                  Stored::changed},
          }) {
         Bytes file = test::patterned_save();
         test::write_file(save, file);
@@ -57,7 +57,7 @@ TEST(SpanWrite, WritesSeveralMembersAtOnceOnlyWhenTheFileIsAsRead) {
             save.string(), character::least_save_size, offset, size, &as_read, mark);
         EXPECT_EQ(written.outcome, c.outcome) << c.what;
         Bytes expected = file;
-        if (c.outcome == SpanOutcome::saved) {
+        if (c.outcome == Stored::saved) {
             expected[static_cast<std::size_t>(offset)] = 0xAA;
             expected[static_cast<std::size_t>(offset + size - 1)] = 0xBB;
         }

@@ -6,32 +6,14 @@
 #include <vector>
 
 #include "character/backup.h"
+#include "character/character_state.h"
+#include "character/record_messages.h"
 #include "character/save_file.h"
 #include "character/save_file_write.h"
-#include "host/cp437.h"
-#include "host/directory.h"
 #include "screen/keyboard.h"
 #include "screen/kit.h"
-#include "screen/message.h"
 
 namespace character {
-
-std::string save_path;
-int party_slot = 0;
-CharacterFields character_fields{};
-std::array<char, 10> nickname{};
-std::array<char, 24> real_name{};
-
-void reset_character_state() {
-    save_path.clear();
-    party_slot = 0;
-    character_fields = {};
-    nickname = {};
-    real_name = {};
-    forget_loaded_member();
-    forget_backups();
-    backups_enabled = true;
-}
 
 namespace {
 
@@ -56,17 +38,6 @@ static_assert(
     }(),
     "fields in file order, none over another, so every skip goes forward");
 
-// The member as the sheet loaded it, to see at the save whether another program has changed
-// the file since.
-struct LoadedMember {
-    bool known = false;
-    std::string path;
-    int slot = 0;
-    FileState state{};
-    MemberSpan bytes{};
-};
-LoadedMember loaded;
-
 long member_record(int slot) {
     return record_start + record_size * slot;
 }
@@ -75,21 +46,6 @@ std::span<std::uint8_t> bytes_of(MemberSpan& span, Field field) {
     const RecordField place = field_of(field);
     return std::span(span).subspan(static_cast<std::size_t>(place.offset),
                                    static_cast<std::size_t>(place.width));
-}
-
-std::string file_name() {
-    return host::utf8_to_cp437(save_path.substr(save_path.find_last_of(host::path_separator) + 1));
-}
-
-void tell(std::string_view heading, const std::vector<std::string>& reason) {
-    screen::show_message_about(heading, file_name(), reason);
-}
-
-// Tells the user why the file named by save_path could not be used; true when it could.
-bool succeeded(SaveFailure failure, std::string_view heading = "Cannot use") {
-    if (failure == SaveFailure::none) return true;
-    tell(heading, {describe(failure)});
-    return false;
 }
 
 // A text field's text: its bytes before the first NUL, all of them when it holds none.
@@ -131,15 +87,15 @@ MemberSpan with_member(MemberSpan span) {
     return span;
 }
 
-using Outcome = SpanOutcome;
-using Stored = SpanWritten;
+}  // namespace
 
 // One pass: read the member's span, write the new span with one call, and on any failure
 // put the old span back, so that the member is either all old or all new.
-Stored write_member() {
+StoreOutcome save_member() {
+    const LoadedMember& loaded = character_state.loaded;
     const bool same_member = loaded.known && loaded.path == save_path && loaded.slot == party_slot;
     const AsRead as_loaded{loaded.state, {loaded.bytes.begin(), loaded.bytes.end()}};
-    Stored stored =
+    SpanWritten written =
         write_span(save_path, least_save_size, member_record(party_slot), record_edited_bytes,
                    same_member ? &as_loaded : nullptr, [](std::span<std::uint8_t> span) {
                        MemberSpan member{};
@@ -147,58 +103,20 @@ Stored write_member() {
                        member = with_member(member);
                        std::copy(member.begin(), member.end(), span.begin());
                    });
-    if (stored.outcome == Outcome::saved) {
-        loaded = {true, save_path, party_slot, stored.state, {}};
-        std::copy(stored.bytes.begin(), stored.bytes.end(), loaded.bytes.begin());
+    if (written.outcome == Stored::saved) {
+        character_state.loaded = {true, save_path, party_slot, written.state, {}};
+        std::copy(written.bytes.begin(), written.bytes.end(), character_state.loaded.bytes.begin());
     }
-    return stored;
+    return {written.outcome, written.failure, std::move(written.reason),
+            written.outcome == Stored::damaged ? backup_made_of(save_path) : std::string()};
 }
 
-// True when the member was saved; otherwise the user is told why not.
-bool saved(const Stored& stored) {
-    constexpr std::string_view heading = "Not saved to";
-    switch (stored.outcome) {
-        case Outcome::saved:
-            return true;
-        case Outcome::not_saved:
-            return succeeded(stored.failure, heading);
-        case Outcome::changed:
-            tell(heading, {"The file was changed by", "another program since it was", "opened."});
-            return false;
-        case Outcome::no_backup:
-            tell(heading, {"No backup could be made:", stored.reason, "Start with --no-backup to",
-                           "save without one."});
-            return false;
-        case Outcome::damaged: {
-            const std::string backup = backup_made_of(save_path);
-            std::vector<std::string> lines = {describe(stored.failure), "The file may be damaged."};
-            if (backup.empty()) {
-                lines.push_back("There is no backup of it.");
-            } else {
-                lines.push_back("Its backup is");
-                for (std::string& line : screen::wrapped_lines(host::utf8_to_cp437(backup), 6)) {
-                    lines.push_back(std::move(line));
-                }
-            }
-            tell(heading, lines);
-            return false;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
-void forget_loaded_member() {
-    loaded = {};
-}
-
-bool check_save_file() {
+SaveFailure check_file() {
     SaveFile file(save_path, least_save_size);
-    return succeeded(file.close());
+    return file.close();
 }
 
-bool read_party_names(PartyNames& names, bool tell_user) {
+SaveFailure read_names(PartyNames& names) {
     SaveFile file(save_path, least_save_size);
     PartyNames read{};
     constexpr RecordField name = field_of(Field::real_name);
@@ -210,16 +128,17 @@ bool read_party_names(PartyNames& names, bool tell_user) {
         if (k + 1 < party_size) file.skip(record_size - name.width);
     }
     const SaveFailure failure = file.close();
-    if (failure != SaveFailure::none) return tell_user ? succeeded(failure) : false;
-    names = read;
-    return true;
+    if (failure == SaveFailure::none) names = read;
+    return failure;
 }
 
-bool load_character() {
+SaveFailure load_member() {
     MemberSpan span{};
     FileState state{};
-    if (!succeeded(read_span(save_path, least_save_size, member_record(party_slot), span, state))) {
-        return false;
+    if (const SaveFailure failure =
+            read_span(save_path, least_save_size, member_record(party_slot), span, state);
+        failure != SaveFailure::none) {
+        return failure;
     }
 
     character_fields[0] = bytes_of(span, Field::age)[0];
@@ -229,15 +148,27 @@ bool load_character() {
     std::copy(attributes.begin(), attributes.end(), character_fields.begin() + 2);
     std::copy(skills.begin(), skills.end(), character_fields.begin() + 2 + attribute_count);
     take_text(nickname, bytes_of(span, Field::nickname));
-    loaded = {true, save_path, party_slot, state, span};
-    return true;
+    character_state.loaded = {true, save_path, party_slot, state, span};
+    return SaveFailure::none;
+}
+
+bool check_save_file() {
+    return told_unless_usable(check_file());
+}
+
+bool read_party_names(PartyNames& names) {
+    return told_unless_usable(read_names(names));
+}
+
+bool load_character() {
+    return told_unless_usable(load_member());
 }
 
 bool store_character() {
     screen::print_at(23, 24, 0x9F, "   Saving stats ... please wait    ");
-    const Stored stored = write_member();
+    const StoreOutcome outcome = save_member();
     screen::wait_ms(1500);
-    return saved(stored);
+    return told_unless_saved(outcome);
 }
 
 }  // namespace character

@@ -10,20 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "character/record.h"
 #include "character/save_file.h"
 
 namespace character {
 
-enum class SpanOutcome {
-    saved,
-    not_saved,  // nothing changed; `failure` says why
-    changed,    // another program changed the file since it was read: nothing written
-    no_backup,  // the copy could not be made (`reason`): nothing written
-    damaged,    // the write failed and the old bytes could not be put back
-};
-
 struct SpanWritten {
-    SpanOutcome outcome;
+    Stored outcome;  // as a save's: saved, not_saved, changed, no_backup or damaged
     SaveFailure failure = SaveFailure::none;
     std::string reason = {};               // why no backup could be made
     FileState state = {};                  // the file as written, when saved

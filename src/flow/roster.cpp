@@ -79,7 +79,7 @@ void edit_highlighted_member() {
         // Another program may have changed the file: the lines show what it now holds. The
         // user has been told; if the file cannot be read either, the old lines stay.
         character::PartyNames names{};
-        if (character::read_party_names(names, false)) {
+        if (character::read_names(names) == character::SaveFailure::none) {
             for (int slot = 0; slot < character::party_size; ++slot) {
                 rewrite_line(slot, name_attribute, text_of(names[static_cast<std::size_t>(slot)]));
             }
