@@ -22,6 +22,7 @@
 #include "host/scripted_backend.h"
 #include "support/save_faults.h"
 #include "support/save_fixture.h"
+#include "support/save_screens.h"
 #include "support/scripted_run.h"
 
 namespace {
@@ -29,34 +30,12 @@ namespace {
 namespace fs = std::filesystem;
 using test::Bytes;
 
-// The names in a folder, sorted; none when it is not there.
-std::vector<std::string> names_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    if (!fs::exists(folder)) return names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string message_text(const host::TextScreen& screen) {
-    std::string text;
-    for (int row = 9; row <= 20; ++row) text += test::row_text(screen, row, 5, 31) + "\n";
-    return text;
-}
+using test::message_text;
+using test::names_in;
 
 class Backups : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const char* outer = getenv("XDG_STATE_HOME");
-        outer_state = outer != nullptr ? outer : "";
-        setenv("XDG_STATE_HOME", state.path.c_str(), 1);
-    }
-    void TearDown() override {
-        setenv("XDG_STATE_HOME", outer_state.c_str(), 1);
-        test::lift_seams();
-    }
+    void TearDown() override { test::lift_seams(); }
 
     // One run of the program that saves member `slot` of `path`, after `before` in the same run.
     struct Run {
@@ -88,8 +67,9 @@ class Backups : public ::testing::Test {
         return names;
     }
 
-    test::TempDir dir, state;
-    std::string outer_state;
+    test::TempDir dir;
+    test::OwnStateFolder own_state;
+    const test::TempDir& state = own_state.folder;
 };
 
 // Copies stamped later than now, as after a clock set back or a time-zone change: the copy
@@ -321,18 +301,21 @@ TEST_F(Backups, TheFolderIsPrivateToTheUser) {
     EXPECT_EQ(test::read_file(save), before);
 }
 
-TEST(BackupFolder, WithNoHomeThePasswordDatabasesIsUsed) {
-    const char* state = getenv("XDG_STATE_HOME");
-    const char* home = getenv("HOME");
-    const std::string saved_state = state != nullptr ? state : "", saved_home = home ? home : "";
+TEST(BackupFolder, FollowsXdgStateHomeOrTheHomeOrThePasswordDatabasesHome) {
+    const test::KeptVariable kept_state("XDG_STATE_HOME"), kept_home("HOME");
+    setenv("XDG_STATE_HOME", "/state/here", 1);
+    EXPECT_EQ(character::backup_folder(), "/state/here/fenedit/backups");
+    setenv("XDG_STATE_HOME", "relative", 1);
+    setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(character::backup_folder(), "/home/someone/.local/state/fenedit/backups");
     unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(character::backup_folder(), "/home/someone/.local/state/fenedit/backups");
+    // Neither set: the home the password database gives the user.
     unsetenv("HOME");
     const passwd* user = ::getpwuid(::geteuid());
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(character::backup_folder(),
               std::string(user->pw_dir) + "/.local/state/fenedit/backups");
-    if (state != nullptr) setenv("XDG_STATE_HOME", saved_state.c_str(), 1);
-    if (home != nullptr) setenv("HOME", saved_home.c_str(), 1);
 }
 
 }  // namespace

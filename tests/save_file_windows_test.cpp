@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "character/save_file.h"
 #include "support/save_faults.h"
@@ -113,7 +114,9 @@ TEST(WindowsSaveFile, AFaultAtAnyCallIsToldAndAnInterruptedOneIsMadeAgain) {
     test::inject_save_fault(0, SaveFault::io_error);
     ASSERT_TRUE(pass());
     const int calls = test::save_calls_made();
-    ASSERT_EQ(calls, 5) << "open, read, write, sync and close";
+    const std::vector<std::string> expected = {"open", "status", "seek", "read",
+                                               "seek", "write",  "sync", "close"};
+    ASSERT_EQ(test::save_calls_named(), expected);
     for (const SaveFault fault :
          {SaveFault::no_space, SaveFault::io_error, SaveFault::interrupted}) {
         for (int nth = 1; nth <= calls; ++nth) {

@@ -31,6 +31,7 @@
 #include "support/record_oracle.h"
 #include "support/save_faults.h"
 #include "support/save_fixture.h"
+#include "support/save_screens.h"
 #include "support/scripted_run.h"
 
 namespace {
@@ -40,12 +41,8 @@ namespace layout = test::record;
 using test::Bytes;
 using test::SaveFault;
 
-// The message window's text lines, one per line.
-std::string message_text(const host::TextScreen& screen) {
-    std::string text;
-    for (int row = 9; row <= 20; ++row) text += test::row_text(screen, row, 5, 31) + "\n";
-    return text;
-}
+using test::message_text;
+using test::names_in;
 
 // The member's written bytes: each field of the record in turn.
 Bytes member_fields(const Bytes& file, int member) {
@@ -83,16 +80,7 @@ void set_new_member() {
 
 class SaveSafety : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const char* outer = getenv("XDG_STATE_HOME");
-        outer_state = outer != nullptr ? outer : "";
-        setenv("XDG_STATE_HOME", state.path.c_str(), 1);
-    }
-    void TearDown() override {
-        // The suite's own temporary state folder again, not this test's, which goes with it.
-        setenv("XDG_STATE_HOME", outer_state.c_str(), 1);
-        test::lift_seams();
-    }
+    void TearDown() override { test::lift_seams(); }
 
     // Loads member 1 of `path`, lets `between` act, then stores the new member.
     struct Saved {
@@ -117,9 +105,10 @@ class SaveSafety : public ::testing::Test {
 
     void sweep_every_call(bool backups);
 
-    test::TempDir dir, state;
+    test::TempDir dir;
+    test::OwnStateFolder own_state;
+    const test::TempDir& state = own_state.folder;
     fs::path save = dir.path / "PARTY.SAV";
-    std::string outer_state;
 };
 
 // Calls whose failure rightly changes nothing: closing a descriptor only looked through,
@@ -129,16 +118,6 @@ bool harmless(const std::vector<std::string>& calls, int nth) {
     if (name == "close_looked" || name == "remove") return true;
     return name == "list_folder" &&
            std::find(calls.begin() + nth, calls.end(), "list_folder") == calls.end();
-}
-
-std::vector<std::string> files_named_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    if (!fs::exists(folder)) return names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // A failure at every call of a save in turn, of every kind: the user is never told it saved
@@ -209,7 +188,7 @@ void SaveSafety::sweep_every_call(bool backups) {
             }
             if (!backups) continue;
             int whole_copies = 0;
-            for (const std::string& name : files_named_in(copies)) {
+            for (const std::string& name : names_in(copies)) {
                 if (name == "source") continue;
                 EXPECT_EQ(name.rfind("PARTY.SAV.", 0), 0u) << trace << ": " << name << " left";
                 EXPECT_EQ(test::read_file(copies / name), old_file) << trace << ": " << name;
@@ -439,60 +418,43 @@ TEST_F(SaveSafety, AFullFileSystemLeavesTheMemberAsItWas) {
     EXPECT_EQ(test::read_file(holed), before);
 }
 
-// Another program changes the file between the load and the save: nothing is written.
+// A byte of the file changed in place by another program.
+std::function<void(const fs::path&)> bump(std::size_t offset) {
+    return [offset](const fs::path& p) {
+        Bytes bytes = test::read_file(p);
+        ++bytes.at(offset);
+        test::write_file(p, bytes);
+    };
+}
+
+// Another program changes the file between the load and the save, anywhere in it, its size or
+// only its time: nothing is written.
 TEST_F(SaveSafety, AFileChangedSinceTheLoadIsNotWritten) {
     struct Case {
         const char* what;
         std::function<void(const fs::path&)> change;
-        bool saves;
     };
     const Case cases[] = {
         {"replaced by rename with the same bytes",
          [](const fs::path& p) {
              test::write_file(p.string() + ".new", test::read_file(p));
              fs::rename(p.string() + ".new", p);
-         },
-         false},
-        {"member's age changed in place",
-         [](const fs::path& p) {
-             Bytes bytes = test::read_file(p);
-             ++bytes[layout::at(1, layout::age)];
-             test::write_file(p, bytes);
-         },
-         false},
+         }},
+        {"member's age changed in place", bump(layout::at(1, layout::age))},
         {"a byte the member does not reach, changed in place",
-         [](const fs::path& p) {
-             Bytes bytes = test::read_file(p);
-             ++bytes[layout::record_of(1) + layout::member_span];
-             test::write_file(p, bytes);
-         },
-         false},
-        {"another member changed in place",
-         [](const fs::path& p) {
-             Bytes bytes = test::read_file(p);
-             ++bytes[layout::at(2, layout::age)];
-             test::write_file(p, bytes);
-         },
-         false},
-        {"the header changed in place",
-         [](const fs::path& p) {
-             Bytes bytes = test::read_file(p);
-             ++bytes[0];
-             test::write_file(p, bytes);
-         },
-         false},
+         bump(layout::record_of(1) + layout::member_span)},
+        {"another member changed in place", bump(layout::at(2, layout::age))},
+        {"the header changed in place", bump(0)},
         {"a byte appended",
          [](const fs::path& p) {
              Bytes bytes = test::read_file(p);
              bytes.push_back(7);
              test::write_file(p, bytes);
-         },
-         false},
+         }},
         {"written again with the same bytes, a new time",
          [](const fs::path& p) {
              fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(5));
-         },
-         false},
+         }},
     };
     for (const Case& c : cases) {
         test::write_file(save, test::patterned_save());
@@ -501,11 +463,7 @@ TEST_F(SaveSafety, AFileChangedSinceTheLoadIsNotWritten) {
             c.change(save);
             changed = test::read_file(save);
         });
-        EXPECT_EQ(saved.stored, c.saves) << c.what;
-        if (c.saves) {
-            EXPECT_NE(test::read_file(save), changed) << c.what;
-            continue;
-        }
+        EXPECT_FALSE(saved.stored) << c.what;
         EXPECT_EQ(test::read_file(save), changed) << c.what;
         ASSERT_EQ(saved.run.key_frames().size(), 1u) << c.what;
         const std::string text = message_text(saved.run.key_frames()[0].screen);
@@ -778,16 +736,6 @@ TEST_F(SaveRaces, AChangeWhileTheBackupIsMadeIsNotOverwritten) {
     }
 }
 
-std::vector<std::string> backups_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    if (!fs::exists(folder)) return names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The first save of a file in a run copies it as it was; later saves do not; ten are kept.
 TEST_F(SaveSafety, TheFirstSaveOfARunKeepsACopyOfTheFileAsItWas) {
     const fs::path folder = character::backup_folder_of(save.string());
@@ -806,7 +754,7 @@ TEST_F(SaveSafety, TheFirstSaveOfARunKeepsACopyOfTheFileAsItWas) {
     const Saved first = load_then_store(
         save, [] {}, true);
     ASSERT_TRUE(first.stored);
-    std::vector<std::string> names = backups_in(folder);
+    std::vector<std::string> names = names_in(folder);
     ASSERT_EQ(names.size(), 12u) << "ten of PARTY.SAV, the other file's and the source";
     EXPECT_EQ(names.front(), "OTHER.SAV.20010101-120000Z");
     EXPECT_EQ(names[1], "PARTY.SAV.20010104-120000Z") << "the three oldest went";
@@ -839,7 +787,7 @@ TEST_F(SaveSafety, ASecondSaveInTheSameRunMakesNoSecondCopy) {
         second = character::store_character();
     });
     EXPECT_TRUE(first && second);
-    EXPECT_EQ(backups_in(folder).size(), 1u);
+    EXPECT_EQ(names_in(folder).size(), 1u);
 }
 
 TEST_F(SaveSafety, WithoutBackupsNoCopyIsMade) {
@@ -866,20 +814,6 @@ TEST_F(SaveSafety, ACopyThatCannotBeMadeStopsTheSave) {
     EXPECT_NE(text.find("No backup could be made:"), std::string::npos) << text;
     EXPECT_NE(text.find("Its folder cannot be made."), std::string::npos) << text;
     EXPECT_NE(text.find("--no-backup"), std::string::npos) << text;
-}
-
-TEST(BackupFolder, FollowsXdgStateHomeOrTheHome) {
-    const std::string saved_state = getenv("XDG_STATE_HOME") ? getenv("XDG_STATE_HOME") : "";
-    const std::string saved_home = getenv("HOME") ? getenv("HOME") : "";
-    setenv("XDG_STATE_HOME", "/state/here", 1);
-    EXPECT_EQ(character::backup_folder(), "/state/here/fenedit/backups");
-    setenv("XDG_STATE_HOME", "relative", 1);
-    setenv("HOME", "/home/someone", 1);
-    EXPECT_EQ(character::backup_folder(), "/home/someone/.local/state/fenedit/backups");
-    unsetenv("XDG_STATE_HOME");
-    EXPECT_EQ(character::backup_folder(), "/home/someone/.local/state/fenedit/backups");
-    setenv("XDG_STATE_HOME", saved_state.c_str(), 1);
-    setenv("HOME", saved_home.c_str(), 1);
 }
 
 }  // namespace

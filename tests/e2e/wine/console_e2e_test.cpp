@@ -166,12 +166,14 @@ TEST(WineConsole, PickerRosterSheetAndSaveOnADriveThenTheConsoleAsItWas) {
         ASSERT_EQ(after[i], expected[i]) << "PARTY1.SAV differs at byte " << i;
     }
 
-    // Before its first save the file was copied, as it was, into %LOCALAPPDATA%.
+    // Before its first save the file was copied, as it was, into %LOCALAPPDATA%, in the backups
+    // folder of its folder of saves.
     std::vector<fs::path> copies;
     for (const auto& entry : fs::recursive_directory_iterator(prefix / "drive_c" / "users")) {
         const fs::path& path = entry.path();
-        if (path.parent_path().filename() == "backups" &&
-            path.parent_path().parent_path().filename() == "fenedit" &&
+        const fs::path backups = path.parent_path().parent_path();
+        if (backups.filename() == "backups" && backups.parent_path().filename() == "fenedit" &&
+            path.parent_path().filename().string().starts_with("FEN-") &&
             path.filename().string().starts_with("PARTY1.SAV.")) {
             copies.push_back(path);
         }
