@@ -19,10 +19,10 @@
 
 #include "character/record.h"
 #include "host/keys.h"
-#include "host/scripted_backend.h"
 #include "support/save_faults.h"
 #include "support/save_fixture.h"
 #include "support/save_screens.h"
+#include "support/scripted_backend.h"
 #include "support/scripted_run.h"
 
 namespace {
@@ -228,9 +228,9 @@ TEST_F(Backups, ACopyKilledHalfMadeLeavesNoBackup) {
 }
 
 // Keys as scripted; a signal that ends the run comes once `ending` is set.
-class EndingBackend : public host::ScriptedBackend {
+class EndingBackend : public test::ScriptedBackend {
   public:
-    using host::ScriptedBackend::ScriptedBackend;
+    using test::ScriptedBackend::ScriptedBackend;
     bool ending() override { return ending_now; }
     bool ending_now = false;
 };
@@ -260,7 +260,7 @@ TEST_F(Backups, AnEndingSignalAbandonsTheCopyAndTheSave) {
     bool stored = true;
     try {
         stored = character::store_character();
-    } catch (const host::ScriptExhausted&) {
+    } catch (const test::ScriptExhausted&) {
         ADD_FAILURE() << "ran out of keys";
     }
     host::use_backend(nullptr);
@@ -302,11 +302,10 @@ TEST_F(Backups, TheFolderIsPrivateToTheUser) {
 }
 
 TEST(BackupFolder, FollowsXdgStateHomeOrTheHomeOrThePasswordDatabasesHome) {
-    const test::KeptVariable kept_state("XDG_STATE_HOME"), kept_home("HOME");
-    setenv("XDG_STATE_HOME", "/state/here", 1);
+    const test::ScopedEnv state_home("XDG_STATE_HOME", "/state/here"),
+        home("HOME", "/home/someone");
     EXPECT_EQ(character::backup_folder(), "/state/here/fenedit/backups");
     setenv("XDG_STATE_HOME", "relative", 1);
-    setenv("HOME", "/home/someone", 1);
     EXPECT_EQ(character::backup_folder(), "/home/someone/.local/state/fenedit/backups");
     unsetenv("XDG_STATE_HOME");
     EXPECT_EQ(character::backup_folder(), "/home/someone/.local/state/fenedit/backups");

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/picker_cases.h"
+
 namespace {
 
 using host::Key;
@@ -102,32 +104,15 @@ TEST(PickerListingLayout, NamesAsCellsCutToTheInterior) {
     }
 }
 
-// 18 entries, 5 to a row: "../" a0-a3 | a4-a8 | a9 b0-b3 | b4 b5 x
+// The 18 entries of the shared key cases.
 screen::PickerListing eighteen() {
-    return listing_of({"../", "a0/", "a1/", "a2/", "a3/", "a4/", "a5/", "a6/", "a7/", "a8/", "a9/",
-                       "b0/", "b1/", "b2/", "b3/", "b4/", "b5/", "x/"});
+    std::vector<std::string> names = {"../"};
+    for (const char* name : test::eighteen_subdirectories) names.push_back(std::string(name) + "/");
+    return listing_of(names);
 }
 
-std::vector<Key> repeated(Key key, int times, std::vector<Key> then = {}) {
-    std::vector<Key> keys(static_cast<std::size_t>(times), key);
-    keys.insert(keys.end(), then.begin(), then.end());
-    return keys;
-}
-
-// End, then `key` so many times.
-std::vector<Key> after_end(Key key, int times) {
-    std::vector<Key> keys = {key_end};
-    keys.insert(keys.end(), static_cast<std::size_t>(times), key);
-    return keys;
-}
-
-struct KeysCase {
-    std::vector<Key> keys;
-    const char* bar;
-    const char* view_top;
-};
-
-void expect_after_keys(screen::PickerListing listing, const std::vector<KeysCase>& cases) {
+void expect_after_keys(screen::PickerListing listing,
+                       const std::vector<test::PickerKeysCase>& cases) {
     const screen::PickerListing start = listing;
     for (std::size_t k = 0; k < cases.size(); ++k) {
         listing = start;
@@ -138,43 +123,8 @@ void expect_after_keys(screen::PickerListing listing, const std::vector<KeysCase
 }
 
 TEST(PickerListingKeys, EachKeysRule) {
-    expect_after_keys(
-        eighteen(),
-        {
-            {{key_left}, "../", "../"},
-            {{key_right}, "a0/", "../"},
-            {repeated(key_right, 14), "b3/", "../"},
-            {repeated(key_right, 15), "b4/", "a4/"},  // past the view's last entry: view down
-            {{key_end}, "x/", "a4/"},
-            {{key_end, key_right}, "x/", "a4/"},
-            {repeated(key_left, 12), "../", "../"},
-            {{key_end, key_left, key_left, key_left}, "b3/", "a4/"},
-            {after_end(key_left, 6), "b0/", "a4/"},
-            {after_end(key_left, 12), "a4/", "a4/"},
-            {after_end(key_left, 13), "a3/", "../"},  // left of the view's first entry: view up
-            {{key_end, key_home}, "../", "../"},
-            {{key_up}, "../", "../"},
-            {{key_down}, "a4/", "../"},
-            {{key_down, key_down}, "a9/", "../"},
-            {{key_down, key_down, key_down}, "b4/", "a4/"},
-            {{key_down, key_down, key_down, key_down}, "b4/", "a4/"},
-            {repeated(key_right, 14, {key_down}), "b3/", "a4/"},  // no entry below: bar stays
-            {{key_end, key_up}, "b1/", "a4/"},
-            {{key_end, key_up, key_up}, "a6/", "a4/"},
-            {{key_end, key_up, key_up, key_up}, "a1/", "../"},  // view up, bar a row back
-            {{key_pgup}, "../", "../"},
-            {{key_end, key_pgup}, "b1/", "../"},
-            {{key_pgdn}, "a4/", "a4/"},
-            {{key_pgdn, key_pgdn}, "a4/", "a4/"},
-            {repeated(key_right, 2, {key_pgdn}), "a6/", "a4/"},
-            {repeated(key_right, 14, {key_pgdn}), "b3/", "a4/"},  // nothing below: a row up
-            {repeated(key_right, 12, {key_pgdn}), "x/", "a4/"},
-            // Keys that do nothing: a plain 'H' is not Up, extended codes are not characters.
-            {{plain_key('H')}, "../", "../"},
-            {{Key{0x0D, true}}, "../", "../"},
-            {{host::key_f1, host::key_insert, host::key_delete, Key{'a', true}}, "../", "../"},
-            {{plain_key(0)}, "../", "../"},
-        });
+    expect_after_keys(eighteen(), test::picker_key_cases());
+    expect_after_keys(eighteen(), {{{plain_key(0)}, "../", "../"}});  // no character
 }
 
 TEST(PickerListingKeys, ListingsThatFitTheView) {
@@ -198,19 +148,7 @@ TEST(PickerListingKeys, ListingsThatFitTheView) {
 }
 
 TEST(PickerListingKeys, SearchByFirstCell) {
-    expect_after_keys(eighteen(), {
-                                      {{plain_key('.')}, "../", "../"},  // not the bar's own
-                                      {{key_right, plain_key('.')}, "../", "../"},
-                                      {{plain_key('b')}, "b0/", "../"},
-                                      {{plain_key('B')}, "b0/", "../"},
-                                      {{plain_key('b'), plain_key('b')}, "b1/", "../"},
-                                      {{plain_key('x')}, "x/", "a4/"},  // the view placed
-                                      {{plain_key('x'), plain_key('x')}, "x/", "a4/"},
-                                      {{key_end, plain_key('a')}, "a0/", "../"},  // wraps round
-                                      {{key_end, plain_key('b')}, "b0/", "a4/"},
-                                      {{plain_key('z')}, "../", "../"},
-                                      {{plain_key(0x82)}, "../", "../"},
-                                  });
+    expect_after_keys(eighteen(), test::picker_search_cases());
     // The shown cell is matched, not the name's first byte; CP437 letters keep their case.
     expect_after_keys(listing_of({"apple.SAV", "\xc3\xa9t\xc3\xa9.SAV", "\xc3\x89T\xc3\x89.SAV"}),
                       {
@@ -234,8 +172,8 @@ TEST(PickerListingView, ScrollingCarriesTheBarAlong) {
              Case{{}, -1, "../", "../"},
              Case{{key_end}, -1, "b1/", "../"},
              Case{{key_end}, -5, "b1/", "../"},
-             Case{repeated(key_right, 12), 1, "x/", "a4/"},
-             Case{repeated(key_right, 14), 1, "b3/", "a4/"},  // no entry below: a row up
+             Case{test::repeated(key_right, 12), 1, "x/", "a4/"},
+             Case{test::repeated(key_right, 14), 1, "b3/", "a4/"},  // no entry below: a row up
              Case{{key_right, key_right}, 0, "a1/", "../"},
          }) {
         screen::PickerListing listing = eighteen();

@@ -495,7 +495,7 @@ TEST_F(Record, AFailedWriteIsNotASave) {
         EXPECT_FALSE(stored) << limit;
         ASSERT_EQ(ran.key_frames().size(), 1u);
         const auto frames = ran.key_frames();
-        const host::Frame& message = frames[0];
+        const test::Frame& message = frames[0];
         EXPECT_GE(message.time_ms, 1500) << "told after the notice's wait";
         EXPECT_NE(message_text(message.screen).find("Not saved to PARTY.SAV"), std::string::npos);
         EXPECT_NE(message_text(message.screen).find("Writing the file failed."), std::string::npos);
@@ -512,13 +512,13 @@ TEST_F(Record, AFailedWriteIsNotASave) {
 
 // Watches the file at every wait: while the notice stands, the member is already on disk and
 // no descriptor is left open on the file.
-class WatchingBackend : public host::ScriptedBackend {
+class WatchingBackend : public test::ScriptedBackend {
   public:
     explicit WatchingBackend(fs::path path) : path_(std::move(path)) {}
     void sleep_until(std::int64_t ms) override {
         at_wait = test::read_file(path_);
         open_at_wait = test::descriptors_on(path_) != 0;
-        host::ScriptedBackend::sleep_until(ms);
+        test::ScriptedBackend::sleep_until(ms);
     }
     Bytes at_wait;
     bool open_at_wait = true;

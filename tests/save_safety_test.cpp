@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -474,13 +475,13 @@ TEST_F(SaveSafety, AFileChangedSinceTheLoadIsNotWritten) {
 }
 
 // Reads keys as scripted, and replaces the file by another at the given read.
-class ReplacingBackend : public host::ScriptedBackend {
+class ReplacingBackend : public test::ScriptedBackend {
   public:
     ReplacingBackend(std::vector<host::Key> keys, int at_read, std::function<void()> replace)
-        : host::ScriptedBackend(std::move(keys)), at_read_(at_read), replace_(std::move(replace)) {}
+        : test::ScriptedBackend(std::move(keys)), at_read_(at_read), replace_(std::move(replace)) {}
     std::uint8_t read_code() override {
         if (++reads_ == at_read_) replace_();
-        return host::ScriptedBackend::read_code();
+        return test::ScriptedBackend::read_code();
     }
 
   private:
@@ -511,7 +512,7 @@ TEST_F(SaveSafety, TheRosterShowsTheNamesOfAFileReplacedUnderTheSheet) {
     character::save_path = save.string();
     try {
         flow::show_roster();
-    } catch (const host::ScriptExhausted&) {
+    } catch (const test::ScriptExhausted&) {
         ADD_FAILURE() << "ran out of keys";
     }
     host::use_backend(nullptr);

@@ -21,7 +21,6 @@
 #include "screen/picker_listing.h"
 
 namespace screen {
-
 namespace {
 
 constexpr char cut_title_mark = '\xAE';  // «

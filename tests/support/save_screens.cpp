@@ -1,7 +1,5 @@
 #include "support/save_screens.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 
 #include "support/scripted_run.h"
@@ -22,22 +20,6 @@ std::vector<std::string> names_in(const std::filesystem::path& folder) {
     }
     std::sort(names.begin(), names.end());
     return names;
-}
-
-KeptVariable::KeptVariable(const char* name) : name_(name) {
-    if (const char* value = ::getenv(name)) value_ = value;
-}
-
-KeptVariable::~KeptVariable() {
-    if (value_) {
-        ::setenv(name_.c_str(), value_->c_str(), 1);
-    } else {
-        ::unsetenv(name_.c_str());
-    }
-}
-
-OwnStateFolder::OwnStateFolder() {
-    ::setenv("XDG_STATE_HOME", folder.path.c_str(), 1);
 }
 
 }  // namespace test

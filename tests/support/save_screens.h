@@ -3,11 +3,11 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/text_screen.h"
+#include "support/scoped_env.h"
 #include "support/temp_directory.h"
 
 namespace test {
@@ -18,29 +18,10 @@ std::string message_text(const host::TextScreen& screen, int last_row = 20);
 // The names in a folder, sorted; none when it is not there.
 std::vector<std::string> names_in(const std::filesystem::path& folder);
 
-// An environment variable put back as it was when the object goes, unset when it was unset.
-class KeptVariable {
-  public:
-    explicit KeptVariable(const char* name);
-    ~KeptVariable();
-    KeptVariable(const KeptVariable&) = delete;
-    KeptVariable& operator=(const KeptVariable&) = delete;
-
-  private:
-    std::string name_;
-    std::optional<std::string> value_;
-};
-
 // XDG_STATE_HOME names a fresh folder for the object's life.
-class OwnStateFolder {
-  public:
-    OwnStateFolder();
-
-  private:
-    KeptVariable kept_{"XDG_STATE_HOME"};
-
-  public:
+struct OwnStateFolder {
     TempDir folder;
+    ScopedEnv state_home{"XDG_STATE_HOME", folder.path.string()};
 };
 
 }  // namespace test
