@@ -281,8 +281,10 @@ TEST_F(Roster, AnUnusableFileIsReportedAndTheRosterDoesNotOpen) {
     for (auto [kind, reason] : {
              Case{test::Unusable::missing, "The file is no longer there."},
              Case{test::Unusable::directory, "It is not an ordinary file."},
+#ifndef _WIN32  // FIFOs and devices as save files are POSIX's
              Case{test::Unusable::fifo, "It is not an ordinary file."},
              Case{test::Unusable::device, "It is not an ordinary file."},
+#endif
              Case{test::Unusable::too_short, "Too short to hold a party."},
              Case{test::Unusable::read_only, "The file may not be changed."},
          }) {

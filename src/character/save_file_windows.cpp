@@ -8,33 +8,17 @@
 #include <cstdint>
 
 #include "character/save_file_calls.h"
+#include "host/windows/long_path.h"
+#include "host/windows/system_error.h"
 #include "host/windows/wide_text.h"
 
 namespace character {
 namespace {
 
-// The errno value that stands for a system error, as save_file.cpp tells them apart.
+// A name that is taken is told apart too, for a backup's copy that must be new.
 int errno_of(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME:
-            return ENOENT;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:  // another program holds it open
-        case ERROR_LOCK_VIOLATION:
-            return EACCES;
-        case ERROR_WRITE_PROTECT:
-            return EROFS;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return ENOSPC;
-        case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS:
-            return EEXIST;
-        default:
-            return EIO;
-    }
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST
+                                                                       : host::errno_from(error);
 }
 
 HANDLE handle_of(int fd) {
@@ -47,8 +31,10 @@ std::wstring final_path_of(HANDLE opened) {
     std::wstring name(MAX_PATH, L'\0');
     DWORD length =
         GetFinalPathNameByHandleW(opened, name.data(), static_cast<DWORD>(name.size()), 0);
-    if (length >= name.size()) {
-        name.resize(length);
+    // Too small: Windows says how large it must be, wine only ERROR_MORE_DATA; a path has at
+    // most 32767 characters.
+    if (length >= name.size() || (length == 0 && GetLastError() == ERROR_MORE_DATA)) {
+        name.resize(32768);
         length = GetFinalPathNameByHandleW(opened, name.data(), static_cast<DWORD>(name.size()), 0);
     }
     if (length == 0 || length >= name.size()) return {};
@@ -66,6 +52,22 @@ std::wstring final_path(const std::wstring& path) {
     return name;
 }
 
+// Only symbolic links and junctions lead elsewhere; other reparse points (cloud placeholders,
+// deduplicated or compressed files) are the file itself.
+bool is_link(DWORD reparse_tag) {
+    return reparse_tag == IO_REPARSE_TAG_SYMLINK || reparse_tag == IO_REPARSE_TAG_MOUNT_POINT;
+}
+
+bool names_a_link(const std::wstring& path) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search =
+        FindFirstFileExW(path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+           is_link(found.dwReserved0);
+}
+
 Opened descriptor_of(HANDLE opened, int flags) {
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(opened), flags | _O_BINARY);
     if (fd < 0) {
@@ -76,7 +78,7 @@ Opened descriptor_of(HANDLE opened, int flags) {
 }
 
 Opened open_in_folder(const std::string& path, bool update) {
-    const std::wstring name = host::utf8_to_wide(path);
+    const std::wstring name = host::system_path(path);
     const DWORD attributes = GetFileAttributesW(name.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {-1, EISDIR};
@@ -91,13 +93,24 @@ Opened open_in_folder(const std::string& path, bool update) {
     if (GetFileType(opened) == FILE_TYPE_DISK) {
         // Where the opened file really is, whatever links led there: inside the folder or refused.
         const std::size_t separator = name.find_last_of(L"\\/");
-        const std::wstring folder =
-            final_path(separator == std::wstring::npos ? L"." : name.substr(0, separator + 1));
+        // A drive's root keeps its separator; another folder is named without it, which the
+        // "\\?\" form of a long path needs.
+        const bool root =
+            separator != std::wstring::npos && separator > 0 && name[separator - 1] == L':';
+        const std::wstring folder = final_path(
+            separator == std::wstring::npos ? L"." : name.substr(0, separator + (root ? 1 : 0)));
         const std::wstring inside = folder.ends_with(L'\\') ? folder : folder + L'\\';
         const std::wstring target = final_path_of(opened);
-        if (folder.empty() || target.empty() || target.compare(0, inside.size(), inside) != 0) {
+        if (folder.empty() || target.empty()) {
+            // Wine cannot name a long path's final form: then only a file that is no link of its
+            // own is taken, as it stands.
+            if (names_a_link(name)) {
+                CloseHandle(opened);
+                return {-1, EIO};
+            }
+        } else if (target.compare(0, inside.size(), inside) != 0) {
             CloseHandle(opened);
-            return {-1, folder.empty() || target.empty() ? EIO : EXDEV};
+            return {-1, EXDEV};
         }
     }
     return descriptor_of(opened, update ? _O_RDWR : _O_RDONLY);
@@ -109,8 +122,9 @@ FileStatus status(int fd) {
     BY_HANDLE_FILE_INFORMATION information{};
     if (!GetFileInformationByHandle(opened, &information)) return {.error = EIO};
     FileStatus result;
-    result.regular = (information.dwFileAttributes &
-                      (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    // Opened through any link, so a reparse point left is no link (a cloud placeholder, a
+    // deduplicated file): the file itself.
+    result.regular = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
     result.size =
         static_cast<std::int64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
     result.modified = static_cast<std::int64_t>(information.ftLastWriteTime.dwHighDateTime) << 32 |
@@ -171,13 +185,13 @@ int resize(int fd, std::int64_t size) {
 }
 
 int make_folder(const std::string& path) {
-    return CreateDirectoryW(host::utf8_to_wide(path).c_str(), nullptr) ? 0
-                                                                       : errno_of(GetLastError());
+    return CreateDirectoryW(host::system_path(path).c_str(), nullptr) ? 0
+                                                                      : errno_of(GetLastError());
 }
 
 // The folders under %LOCALAPPDATA% are the user's own by the system's rights.
 FolderStatus folder_status(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(host::utf8_to_wide(path).c_str());
+    const DWORD attributes = GetFileAttributesW(host::system_path(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return {.error = errno_of(GetLastError())};
     return {0, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, true, true};
 }
@@ -187,21 +201,21 @@ int make_private(const std::string&) {
 }
 
 Opened create(const std::string& path) {
-    const HANDLE opened = CreateFileW(host::utf8_to_wide(path).c_str(), GENERIC_WRITE, 0, nullptr,
+    const HANDLE opened = CreateFileW(host::system_path(path).c_str(), GENERIC_WRITE, 0, nullptr,
                                       CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return {-1, errno_of(GetLastError())};
     return descriptor_of(opened, _O_WRONLY);
 }
 
 int rename_file(const std::string& from, const std::string& to) {
-    return MoveFileExW(host::utf8_to_wide(from).c_str(), host::utf8_to_wide(to).c_str(),
+    return MoveFileExW(host::system_path(from).c_str(), host::system_path(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
                ? 0
                : errno_of(GetLastError());
 }
 
 int remove_file(const std::string& path) {
-    return DeleteFileW(host::utf8_to_wide(path).c_str()) ? 0 : errno_of(GetLastError());
+    return DeleteFileW(host::system_path(path).c_str()) ? 0 : errno_of(GetLastError());
 }
 
 // A folder's entries reach the disk with the rename written through.
@@ -211,7 +225,7 @@ int sync_folder(const std::string&) {
 
 int list_folder(const std::string& path, std::vector<std::string>& names) {
     WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileW((host::utf8_to_wide(path) + L"\\*").c_str(), &found);
+    const HANDLE search = FindFirstFileW((host::system_path(path) + L"\\*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return errno_of(GetLastError());
     do {
         names.push_back(host::wide_to_utf8(found.cFileName));
