@@ -294,9 +294,8 @@ class SoakBackend : public host::Backend {
     std::int64_t now_ = 0;
 };
 
-// Save files of random bytes, from the least size that holds a party to a few kilobytes
-// more, one in a subdirectory, on POSIX a link to one of them, and one too short that must never
-// change.
+// Save files of random bytes, from the least size that holds a party to a few kilobytes more,
+// one in a subdirectory, on POSIX a link to one of them, and one too short that must never change.
 std::map<fs::path, Bytes> make_saves(const fs::path& start, std::mt19937_64& random) {
     std::map<fs::path, Bytes> files;
     auto make = [&](const fs::path& path, std::size_t size) {
