@@ -1,7 +1,11 @@
 #include "support/save_fixture.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <fstream>
@@ -85,6 +89,16 @@ PathState state_of(const std::filesystem::path& path) {
 }
 
 int descriptors_on(const std::filesystem::path& path) {
+#ifdef _WIN32
+    // Windows does not list a process's handles; one open anywhere stops an exclusive open.
+    const HANDLE alone = CreateFileW(path.wstring().c_str(), GENERIC_READ, 0, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (alone != INVALID_HANDLE_VALUE) {
+        CloseHandle(alone);
+        return 0;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION ? 1 : 0;
+#else
     std::error_code error;
     const auto target = std::filesystem::canonical(path, error);
     if (error) return 0;
@@ -95,6 +109,7 @@ int descriptors_on(const std::filesystem::path& path) {
         if (!unreadable && link == target) ++count;
     }
     return count;
+#endif
 }
 
 }  // namespace test
