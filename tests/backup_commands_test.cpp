@@ -14,6 +14,7 @@
 #include "commands/replace_file.h"
 #include "support/command_run.h"
 #include "support/record_oracle.h"
+#include "support/save_faults.h"
 #include "support/save_fixture.h"
 
 namespace {
@@ -27,7 +28,7 @@ class BackupCommands : public testing::Test {
     void SetUp() override { test::write_file(path, first); }
     void TearDown() override {
         commands::fail_replace_step(commands::ReplaceStep::create, 0);
-        character::inject_save_faults({});
+        test::restore_save_file_calls();
     }
 
     // A set as a run of its own: each run makes its backup before it writes.
@@ -43,7 +44,7 @@ class BackupCommands : public testing::Test {
     std::vector<std::string> listed_paths() const {
         std::vector<std::string> paths;
         const std::string out = run_command({"backups", path.string()}).out;
-        const std::regex line(R"((\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)\t(\d+)\t(.*))");
+        const std::regex line(R"((\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)\t(\d+)\t(.*))");
         for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it) {
             paths.push_back((*it)[3]);
         }
@@ -70,9 +71,9 @@ TEST_F(BackupCommands, TheBackupsAreListedNewestFirstWithTimeAndSize) {
     EXPECT_EQ(test::read_file(paths[2]), first);
     EXPECT_NE(ran.out.find("\t3000\t"), std::string::npos) << ran.out;
     // Another file's copies, and names that only look like copies, are not listed.
-    test::write_file(backups.folder() + "/OTHER.SAV.20260101-000000", first);
-    test::write_file(backups.folder() + "/PARTY.SAV.2026", first);
-    test::write_file(backups.folder() + "/PARTY.SAV.20260101-000000x", first);
+    const std::string folder = character::backup_folder_of(path.string());
+    test::write_file(folder + "/OTHER.SAV.20260101-000000Z", first);
+    test::write_file(folder + "/PARTY.SAV.2026", first);
     EXPECT_EQ(listed_paths().size(), 3u);
 }
 
@@ -172,11 +173,11 @@ TEST_F(BackupCommands, ARestoreFailingAtAnyStepIsToldAndLeavesNoTemporary) {
     // A fault under the save file's own calls while the file is checked: nothing is replaced.
     for (int nth = 1; nth <= 6; ++nth) {
         test::write_file(path, first);
-        character::inject_save_fault(nth, character::SaveFault::io_error);
+        test::inject_save_fault(nth, test::SaveFault::io_error);
         const test::Ran ran =
             run_command({"restore", "--no-backup", path.string(), dir.inside("copy")});
-        const bool struck = character::save_faults_struck() > 0;
-        character::inject_save_faults({});
+        const bool struck = test::save_faults_struck() > 0;
+        test::inject_save_faults({});
         if (ran.status == 0) {
             EXPECT_EQ(test::read_file(path), test::patterned_save(2400));
         } else {

@@ -16,6 +16,7 @@
 #include "commands/party_edit.h"
 #include "support/command_run.h"
 #include "support/record_oracle.h"
+#include "support/save_faults.h"
 #include "support/save_fixture.h"
 
 namespace {
@@ -80,7 +81,7 @@ class Commands : public testing::Test {
         test::write_file(path, before);
     }
     void TearDown() override {
-        character::inject_save_faults({});
+        test::restore_save_file_calls();
         test::lift_seams();
     }
     Bytes now() const { return test::read_file(path); }
@@ -490,32 +491,33 @@ TEST_F(Commands, AFaultAtAnyCallIsNeverTold) {
         changed(before, {{skill(second, 15), 50}, {attribute(0, 0), 1}, {attribute_copy(0, 0), 1}});
     const std::string patch =
         R"({"members":{"2":{"skills":{"stealth":50}},"1":{"attributes":{"endurance":1}}}})";
-    character::inject_save_fault(0, character::SaveFault::io_error);
+    test::inject_save_fault(0, test::SaveFault::io_error);
     ASSERT_EQ(run({"apply", file}, patch).status, 0);
-    const int calls = character::save_calls_made();
+    const int calls = test::save_calls_made();
     ASSERT_GT(calls, 4);
     int struck = 0;
     for (const std::string command : {"set", "apply"}) {
-        for (character::SaveFault fault :
-             {character::SaveFault::no_space, character::SaveFault::io_error,
-              character::SaveFault::interrupted, character::SaveFault::short_transfer}) {
+        for (test::SaveFault fault :
+             {test::SaveFault::no_space, test::SaveFault::io_error, test::SaveFault::interrupted,
+              test::SaveFault::short_transfer}) {
             for (int nth = 1; nth <= calls + 2; ++nth) {
                 SCOPED_TRACE(command + " fault " + std::to_string(static_cast<int>(fault)) +
                              " at call " + std::to_string(nth));
                 test::write_file(path, before);
                 character::forget_backups();
-                character::inject_save_fault(nth, fault);
+                test::inject_save_fault(nth, fault);
                 const Ran ran = command == "set" ? run({"set", file, "2", "stealth=50"})
                                                  : run({"apply", file}, patch);
-                struck += character::save_faults_struck();
-                character::inject_save_faults({});
+                struck += test::save_faults_struck();
+                test::restore_save_file_calls();
                 const Bytes after = now();
                 const Bytes expected =
                     command == "set" ? changed(before, {{skill(second, 15), 50}}) : wanted;
                 if (ran.status == 0) {
                     EXPECT_EQ(after, expected);
                 } else if (ran.err.find("may be damaged") == std::string::npos) {
-                    EXPECT_TRUE(ran.status == 3 || ran.status == 4) << ran.err;
+                    // A check that fails may also read as a file that changed: 5, nothing written.
+                    EXPECT_TRUE(ran.status >= 3 && ran.status <= 5) << ran.err;
                     EXPECT_EQ(after, before) << ran.err;
                 } else {
                     EXPECT_EQ(ran.status, 4);

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "character/save_file_write.h"
+
 namespace character {
 namespace {
 
@@ -89,11 +91,7 @@ void put_member_span(PartySpan& party, int member, const MemberSpan& span) {
 
 PartyRead read_party(const std::string& path) {
     PartyRead read;
-    SaveFile file(path, least_save_size);
-    file.skip(party_first_byte);
-    file.read(read.bytes);
-    read.identity = file.identity();
-    read.failure = file.close();
+    read.failure = read_span(path, least_save_size, party_first_byte, read.bytes, read.state);
     return read;
 }
 

@@ -50,10 +50,10 @@ using PartySpan = std::array<std::uint8_t, party_bytes>;
 MemberSpan member_span(const PartySpan& party, int member);
 void put_member_span(PartySpan& party, int member, const MemberSpan& span);
 
-// The party's bytes as one pass found them, with the file's identity then.
+// The party's bytes as one pass found them, with the whole file's state then.
 struct PartyRead {
     SaveFailure failure = SaveFailure::none;
-    FileIdentity identity{};
+    FileState state{};
     PartySpan bytes{};
 };
 PartyRead read_party(const std::string& path);

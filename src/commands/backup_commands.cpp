@@ -1,7 +1,9 @@
 // Listing a save file's backups, and restoring one of them over the whole file.
 #include "commands/backup_commands.h"
 
+#include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,8 +12,6 @@
 
 #include "character/backup.h"
 #include "character/party.h"
-#include "character/save_file_system.h"
-#include "commands/backup_list.h"
 #include "commands/party_edit.h"
 #include "commands/replace_file.h"
 
@@ -38,11 +38,28 @@ std::string read_whole(const std::string& path, Bytes& bytes) {
     return {};
 }
 
+int changed_meanwhile(CommandIo& io, const std::string& path) {
+    complain(io, path,
+             "The file was changed by another program while this ran; nothing was written.");
+    return changed;
+}
+
 }  // namespace
 
 int list_backups(const CommandLine& line, CommandIo& io) {
-    for (const BackupCopy& copy : backups_of(line.operands[0])) {
-        io.out += copy.time + "\t" + std::to_string(copy.size) + "\t" + shown(copy.path) + "\n";
+    std::vector<character::BackupCopy> copies = character::backups_of(line.operands[0]);
+    std::reverse(copies.begin(), copies.end());  // newest first
+    for (const character::BackupCopy& copy : copies) {
+        std::tm utc{};
+#ifdef _WIN32
+        gmtime_s(&utc, &copy.made);
+#else
+        gmtime_r(&copy.made, &utc);
+#endif
+        char time[32];
+        std::strftime(time, sizeof time, "%Y-%m-%dT%H:%M:%SZ", &utc);
+        io.out +=
+            std::string(time) + "\t" + std::to_string(copy.size) + "\t" + shown(copy.path) + "\n";
     }
     return done;
 }
@@ -52,22 +69,25 @@ int restore(const CommandLine& line, CommandIo& io) {
     character::PartyRead read;
     if (const int status = read_save(path, read, io)) return status;
     // A link inside the folder stays a link: its file is the one replaced.
-    const std::string target = character::save_system::name_to_open(path).file;
-    Bytes before;
-    if (const std::string why = read_whole(target, before); !why.empty()) {
-        complain(io, path, why);
+    std::error_code unresolved;
+    const std::filesystem::path real = std::filesystem::canonical(path_of(path), unresolved);
+    if (unresolved) {
+        complain(io, path, unresolved.message());
         return unusable;
     }
+    const std::u8string real_name = real.u8string();
+    const std::string target(real_name.begin(), real_name.end());
     std::string backup;
     if (line.operands.size() > 1) {
         backup = line.operands[1];
     } else {
-        const std::vector<BackupCopy> copies = backups_of(path);
+        const std::vector<character::BackupCopy> copies = character::backups_of(path);
         if (copies.empty()) {
-            complain(io, path, "There is no backup of it in " + shown(character::backup_folder()));
+            complain(io, path,
+                     "There is no backup of it in " + shown(character::backup_folder_of(path)));
             return refused;
         }
-        backup = copies.front().path;
+        backup = copies.back().path;  // the newest
     }
     Bytes bytes;
     if (const std::string why = read_whole(backup, bytes); !why.empty()) {
@@ -78,19 +98,29 @@ int restore(const CommandLine& line, CommandIo& io) {
         complain(io, backup, character::describe(character::SaveFailure::too_short));
         return unusable;
     }
-    if (const std::string reason = character::back_up_before_first_save(path); !reason.empty()) {
+    // The file is copied, and looked at a last time, through one opening of it.
+    character::SaveFile file(path, character::least_save_size);
+    character::FileState now{};
+    if (!file.state(now) || now != read.state) {
+        const bool unreadable = file.failure() != character::SaveFailure::none;
+        file.close();  // only read from
+        if (unreadable) {
+            complain(io, path, character::describe(character::SaveFailure::read_failed));
+            return unusable;
+        }
+        return changed_meanwhile(io, path);
+    }
+    if (const std::string reason = character::back_up_before_first_save(path, file);
+        !reason.empty()) {
+        file.close();  // only read from
         complain(io, path,
                  "Not restored: no backup could be made: " + reason +
                      " Use --no-backup to restore without one.");
         return not_written;
     }
-    Bytes now;
-    const character::PartyRead again = character::read_party(path);
-    if (!read_whole(target, now).empty() || now != before || again.identity != read.identity) {
-        complain(io, path,
-                 "The file was changed by another program while this ran; nothing was written.");
-        return changed;
-    }
+    const bool same = file.still(path, read.state);
+    file.close();  // only read from
+    if (!same) return changed_meanwhile(io, path);
     const Replaced replaced = replace_file(target, bytes);
     if (replaced.error == 0) return done;
     const std::string why = std::strerror(replaced.error);

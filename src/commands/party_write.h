@@ -22,8 +22,7 @@ struct WriteResult {
 };
 
 // Writes `wanted` over the party's bytes of `path`, if the file is still the one, with the
-// bytes, that `as_read` found; a backup first, the write read back, the old bytes put back on
-// any failure.
+// bytes, that `as_read` found; a backup first, the old bytes put back on any failure.
 WriteResult write_party(const std::string& path, const character::PartyRead& as_read,
                         const character::PartySpan& wanted);
 
