@@ -145,8 +145,7 @@ TEST(ProgramRun, AStartFileOpensItsRosterAtOnceWithItsFolderBehind) {
     ASSERT_EQ(frames.size(), 3u);
     EXPECT_EQ(test::row_text(frames[0].screen, 13, 11, 13), " Esc to Quit ") << "the roster";
     EXPECT_NE(test::screen_dump(frames[0].screen).find("Brand"), std::string::npos);
-    EXPECT_EQ(test::picker_names(frames[1].screen),
-              (std::vector<std::string>{"../", "A.SAV", "B.SAV"}));
+    EXPECT_EQ(test::picker_names(frames[1].screen), test::host_paths({"../", "A.SAV", "B.SAV"}));
     expect_finished(frames[2].screen, true);
 }
 
