@@ -3,15 +3,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "character/backup.h"
 #include "flow/program.h"
 #include "host/console_host.h"
+#include "host/start_directory.h"
 
 namespace {
 
@@ -136,29 +135,8 @@ int print(const char* text) {
 // The picker starts in the working directory, so DIR becomes it, once it is known to be a folder
 // that can be listed: said now, while the terminal is still as the shell left it.
 bool enter_directory(const std::string& directory) {
-    namespace fs = std::filesystem;
-    const std::string name = shown(directory);
-    std::error_code error;
-    const fs::file_status status = fs::status(directory, error);
-    if (error) {
-        std::fprintf(stderr, "fenedit: cannot open '%s': %s\n", name.c_str(),
-                     error.message().c_str());
-        return false;
-    }
-    if (!fs::is_directory(status)) {
-        std::fprintf(stderr, "fenedit: '%s' is not a directory\n", name.c_str());
-        return false;
-    }
-    const fs::directory_iterator listing(directory, error);
-    if (error) {
-        std::fprintf(stderr, "fenedit: cannot read '%s': %s\n", name.c_str(),
-                     error.message().c_str());
-        return false;
-    }
-    fs::current_path(directory, error);
-    if (error) {
-        std::fprintf(stderr, "fenedit: cannot enter '%s': %s\n", name.c_str(),
-                     error.message().c_str());
+    if (const auto problem = host::enter_start_directory(directory, shown(directory))) {
+        std::fprintf(stderr, "fenedit: %s\n", problem->c_str());
         return false;
     }
     return true;
