@@ -94,7 +94,8 @@ TerminalOptions terminal_options(const char* fenedit_colors, const char* no_colo
 
 TerminalOptions terminal_options_from_environment() {
     // A locale that cannot be set leaves "C", whose codeset is taken as UTF-8: as good a guess.
-    std::setlocale(LC_ALL, "");
+    // Only the character set is used: the other categories would cost their loading at startup.
+    std::setlocale(LC_CTYPE, "");
     return terminal_options(std::getenv("FENEDIT_COLORS"), std::getenv("NO_COLOR"),
                             std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("ESCDELAY"),
                             std::getenv("SSH_CONNECTION"), std::getenv("SSH_TTY"),
