@@ -125,6 +125,8 @@ class TerminalBackendTest : public testing::Test {
     void SetUp() override {
         ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
         host::tty_take_signals();
+        // The enter bytes, which would come with the first frame: the frames alone are tested.
+        ASSERT_TRUE(host::tty_write(""));
         pty.output();
     }
     void TearDown() override { host::tty_restore(); }
