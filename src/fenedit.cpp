@@ -35,6 +35,13 @@ constexpr const char* help_text =
     "               Enter: edit a name          Esc: leave without saving\n"
     "               F10, Ctrl+S or Alt+0: save the member in place and leave\n";
 
+// Where help ends, as GNU programs end theirs.
+constexpr const char* report_text =
+    "\n"
+    "Report bugs at: <" FENEDIT_BUG_URL
+    ">\n"
+    "fenedit home page: <" FENEDIT_HOME_URL ">\n";
+
 constexpr const char* version_text =
     "fenedit " FENEDIT_VERSION
     "\n"
@@ -92,13 +99,28 @@ std::optional<int> parse_arguments(int argc, char** argv, Arguments& arguments) 
             options_ended = true;
         } else if (arg.starts_with("--")) {
             const std::string_view name = arg.substr(0, arg.find('='));
+            // As getopt_long: the whole name, or a beginning that only one option has.
             const OptionRow* row = nullptr;
+            std::string candidates;
             for (const OptionRow& option : option_table) {
-                if (option.long_name == name) row = &option;
+                if (option.long_name == name) {
+                    row = &option;
+                    candidates.clear();
+                    break;
+                }
+                if (option.long_name.starts_with(name)) {
+                    candidates += " '" + std::string(option.long_name) + "'";
+                    row = row == nullptr ? &option : row;
+                }
             }
             if (row == nullptr) return usage_error("unrecognized option '" + shown(arg) + "'");
+            if (candidates.find(' ', 1) != std::string::npos) {
+                return usage_error("option '" + shown(name) +
+                                   "' is ambiguous; possibilities:" + candidates);
+            }
             if (name.size() != arg.size()) {
-                return usage_error("option '" + std::string(name) + "' doesn't allow an argument");
+                return usage_error("option '" + std::string(row->long_name) +
+                                   "' doesn't allow an argument");
             }
             arguments.*row->flag = true;
         } else {
@@ -149,7 +171,7 @@ int main(int argc, char** argv) {
     Arguments arguments;
     if (const std::optional<int> status = parse_arguments(argc, argv, arguments)) return *status;
     if (arguments.help) {
-        return print((std::string(help_text) + host::console_help).c_str());
+        return print((std::string(help_text) + host::console_help + report_text).c_str());
     }
     if (arguments.version) return print(version_text);
     if (arguments.no_backup) character::backups_enabled = false;
