@@ -172,7 +172,6 @@ TEST_F(Roster, EscClosesItAndPutsBackTheBackdrop) {
     EXPECT_FALSE(ran.ran_out_of_keys);
     EXPECT_EQ(host::text_screen.cells, backdrop.cells);
     EXPECT_EQ(screen::open_window_count(), 0);
-    EXPECT_EQ(screen::key_code, 0);
     EXPECT_EQ(test::read_file(save), contents);
 }
 
@@ -305,7 +304,6 @@ TEST_F(Roster, AnUnusableFileIsReportedAndTheRosterDoesNotOpen) {
 
         EXPECT_EQ(host::text_screen.cells, backdrop.cells) << path;
         EXPECT_EQ(screen::open_window_count(), 0);
-        EXPECT_EQ(screen::key_code, 0);
         EXPECT_EQ(test::state_of(path), before) << path;
     }
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "host/cursor_position.h"
 #include "host/too_small.h"
 
 namespace host {
@@ -36,11 +37,7 @@ std::size_t move_size(int row, int column) {
 }
 
 void move_to(std::string& out, int row, int column) {
-    out += "\x1b[";
-    out += std::to_string(row + 1);
-    out += ';';
-    out += std::to_string(column + 1);
-    out += 'H';
+    append_cursor_position(out, row + 1, column + 1);
 }
 
 // DOS shapes: a line near the bottom of the cell is an underline, anything taller a block.
