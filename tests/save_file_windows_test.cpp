@@ -7,15 +7,17 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "character/save_file.h"
+#include "support/save_faults.h"
 #include "support/temp_directory.h"
 
 namespace {
 
 using character::SaveFailure;
-using character::SaveFault;
 using character::SaveFile;
+using test::SaveFault;
 
 std::string bytes_of(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -79,6 +81,28 @@ TEST(WindowsSaveFile, ReadsSkipsAndOverwritesWhereTheReadBegan) {
     EXPECT_EQ(bytes_of(dir.path / "PARTY.SAV"), "0123XYZ789abcdefghij");
 }
 
+// A save more than 300 characters from the drive's root is read and written like any other.
+TEST(WindowsSaveFile, ASaveOnAPathOfThreeHundredCharactersIsWritten) {
+    const test::TempDir dir;
+    std::filesystem::path deep = dir.path;
+    while (deep.wstring().size() < 300) deep /= std::string(40, 'd');
+    std::filesystem::create_directories(deep);
+    const std::filesystem::path save = deep / "PARTY.SAV";
+    std::ofstream(save, std::ios::binary) << "0123456789";
+    {
+        SaveFile file(save.string(), 10);
+        ASSERT_EQ(file.failure(), SaveFailure::none) << save.string().size();
+        file.skip(2);
+        std::array<std::uint8_t, 2> read{};
+        file.read(read);
+        EXPECT_EQ(std::string(read.begin(), read.end()), "23");
+        const std::array<std::uint8_t, 2> written = {'A', 'B'};
+        EXPECT_EQ(file.overwrite(written), 2);
+        EXPECT_EQ(file.close(), SaveFailure::none);
+    }
+    EXPECT_EQ(bytes_of(save), "01AB456789");
+}
+
 TEST(WindowsSaveFile, TheSameFileHasTheSameIdentityAndAnotherOneAnother) {
     const test::TempDir dir;
     dir.make_file("A.SAV", std::string(10, 'a'));
@@ -109,18 +133,20 @@ TEST(WindowsSaveFile, AFaultAtAnyCallIsToldAndAnInterruptedOneIsMadeAgain) {
         const bool whole = file.overwrite(written) == 3;
         return file.close() == SaveFailure::none && whole;
     };
-    character::inject_save_fault(0, SaveFault::io_error);
+    test::inject_save_fault(0, SaveFault::io_error);
     ASSERT_TRUE(pass());
-    const int calls = character::save_calls_made();
-    ASSERT_EQ(calls, 5) << "open, read, write, sync and close";
+    const int calls = test::save_calls_made();
+    const std::vector<std::string> expected = {"open", "status", "seek", "read",
+                                               "seek", "write",  "sync", "close"};
+    ASSERT_EQ(test::save_calls_named(), expected);
     for (const SaveFault fault :
          {SaveFault::no_space, SaveFault::io_error, SaveFault::interrupted}) {
         for (int nth = 1; nth <= calls; ++nth) {
             const std::string trace = "fault " + std::to_string(static_cast<int>(fault)) +
                                       " at call " + std::to_string(nth);
-            character::inject_save_fault(nth, fault);
+            test::inject_save_fault(nth, fault);
             const bool ended_well = pass();
-            EXPECT_EQ(character::save_faults_struck(), 1) << trace;
+            EXPECT_EQ(test::save_faults_struck(), 1) << trace;
             EXPECT_EQ(ended_well, fault == SaveFault::interrupted && nth < calls) << trace;
             const std::string after = bytes_of(dir.path / "PARTY.SAV");
             EXPECT_TRUE(after == old_bytes || after == new_bytes) << trace << ": " << after;
@@ -129,7 +155,7 @@ TEST(WindowsSaveFile, AFaultAtAnyCallIsToldAndAnInterruptedOneIsMadeAgain) {
             }
         }
     }
-    character::inject_save_fault(0, SaveFault::io_error);
+    test::inject_save_fault(0, SaveFault::io_error);
 }
 
 }  // namespace

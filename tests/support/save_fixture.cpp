@@ -1,7 +1,11 @@
 #include "support/save_fixture.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <fstream>
@@ -9,7 +13,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "character/save_file.h"
+#include "support/save_faults.h"
 
 namespace test {
 
@@ -45,6 +49,11 @@ std::filesystem::path make_unusable(Unusable kind, const TempDir& dir) {
         case Unusable::directory:
             std::filesystem::create_directory(dir.path / "DIR.SAV");
             return dir.path / "DIR.SAV";
+#ifdef _WIN32
+        case Unusable::fifo:
+        case Unusable::device:
+            throw std::logic_error("FIFOs and devices as save files are POSIX's");
+#else
         case Unusable::fifo:
             if (::mkfifo((dir.path / "PIPE.SAV").c_str(), 0644) != 0) {
                 throw std::runtime_error("mkfifo failed");
@@ -52,6 +61,7 @@ std::filesystem::path make_unusable(Unusable kind, const TempDir& dir) {
             return dir.path / "PIPE.SAV";
         case Unusable::device:
             return "/dev/null";
+#endif
         case Unusable::too_short:
             write_file(dir.path / "SHORT.SAV", patterned_save(record::least_size - 1));
             return dir.path / "SHORT.SAV";
@@ -61,14 +71,16 @@ std::filesystem::path make_unusable(Unusable kind, const TempDir& dir) {
                                          std::filesystem::perms::owner_read |
                                              std::filesystem::perms::group_read |
                                              std::filesystem::perms::others_read);
-            if (::geteuid() == 0) character::limit_save_file_opens(0, EACCES);
+#ifndef _WIN32  // Windows refuses to write a read-only file to every user
+            if (::geteuid() == 0) test::limit_save_file_opens(0, EACCES);
+#endif
             return dir.path / "LOCKED.SAV";
     }
     throw std::logic_error("unknown kind");
 }
 
 void lift_seams() {
-    character::limit_save_file_opens(-1, 0);
+    restore_save_file_calls();
 }
 
 PathState state_of(const std::filesystem::path& path) {
@@ -77,6 +89,16 @@ PathState state_of(const std::filesystem::path& path) {
 }
 
 int descriptors_on(const std::filesystem::path& path) {
+#ifdef _WIN32
+    // Windows does not list a process's handles; one open anywhere stops an exclusive open.
+    const HANDLE alone = CreateFileW(path.wstring().c_str(), GENERIC_READ, 0, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (alone != INVALID_HANDLE_VALUE) {
+        CloseHandle(alone);
+        return 0;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION ? 1 : 0;
+#else
     std::error_code error;
     const auto target = std::filesystem::canonical(path, error);
     if (error) return 0;
@@ -87,6 +109,7 @@ int descriptors_on(const std::filesystem::path& path) {
         if (!unreadable && link == target) ++count;
     }
     return count;
+#endif
 }
 
 }  // namespace test

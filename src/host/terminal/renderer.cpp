@@ -311,7 +311,7 @@ std::string render_frame(const TextScreen* shown, const TextScreen& now,
 }
 
 std::string render_too_small(TerminalSize size, const RenderSettings& settings) {
-    const std::string message = too_small_message(size.rows, size.columns, screen_rows - 1);
+    const std::string message = too_small_message("Terminal", size.rows, size.columns);
     std::string out;
     append_sgr_for(out, 0x07, settings.colours);
     out += "\x1b[2J";

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "host/terminal/tty.h"
+#include "host/too_small.h"
 
 namespace host {
 namespace {
@@ -50,6 +51,12 @@ Charset charset_from(const std::string& codeset, const char* fenedit_charset,
     const bool utf8 = codeset.empty() || codeset == "utf-8" || codeset == "utf8" ||
                       codeset == "ansi_x3.4-1968" || codeset == "us-ascii" || codeset == "ascii";
     return utf8 ? Charset::utf8 : Charset::locale;
+}
+
+// Esc or Ctrl+C on the too-small line: the run ends as when the picker is left.
+[[noreturn]] void end_from_too_small() {
+    tty_restore();
+    std::exit(0);
 }
 
 [[noreturn]] void end_by_signal(int signal_number) {
@@ -175,7 +182,8 @@ void TerminalBackend::wait_for_input() {
                           decoded);
         }
     }
-    // Keys pressed on a terminal too small to show the screen go nowhere.
+    // Keys pressed on a terminal too small to show the screen go nowhere, but for the way out.
+    if (showing_too_small_ && quits_too_small(decoded)) end_from_too_small();
     if (!showing_too_small_) codes_.insert(codes_.end(), decoded.begin(), decoded.end());
 }
 
@@ -187,6 +195,10 @@ void TerminalBackend::sleep_until(std::int64_t ms) {
         if (ready > 0) handle_signals();
         if (ready < 0 && errno != EINTR) end_with_failure("cannot wait", errno);
     }
+}
+
+bool TerminalBackend::ending() {
+    return tty_ending_signal_came();
 }
 
 void TerminalBackend::present(const TextScreen& screen) {

@@ -53,6 +53,7 @@ class TerminalBackend : public Backend {
     std::int64_t now_ms() override;
     void sleep_until(std::int64_t ms) override;
     void present(const TextScreen& screen) override;
+    bool ending() override;
 
   private:
     // Waits for key bytes or a signal, until the key decoder's deadline if it has one.
