@@ -34,8 +34,12 @@ TEST(Tty, RawWhileRunningAndGivenBackAsItWas) {
     EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
     EXPECT_EQ(raw.c_oflag & OPOST, 0u);
     EXPECT_EQ(raw.c_cc[VMIN], 1);
-    // alternate screen, autowrap off, cursor hidden
-    EXPECT_EQ(pty.output(), "\x1b[?1049h\x1b[?7l\x1b[?25l");
+    // alternate screen, autowrap off, cursor hidden: sent in the first frame's write
+    EXPECT_EQ(pty.output(), "");
+    ASSERT_TRUE(host::tty_write("frame"));
+    EXPECT_EQ(pty.output(), "\x1b[?1049h\x1b[?7l\x1b[?25lframe");
+    ASSERT_TRUE(host::tty_write("next"));
+    EXPECT_EQ(pty.output(), "next");
 
     host::tty_restore();
     // each step undone, in reverse order
@@ -63,7 +67,8 @@ TEST(Tty, ResumeSetsRawModeAgain) {
     termios raw{};
     ASSERT_EQ(::tcgetattr(pty.terminal(), &raw), 0);
     EXPECT_EQ(raw.c_lflag & (ECHO | ICANON | ISIG | IEXTEN), 0u);
-    EXPECT_EQ(pty.output(), host::tty_enter_bytes);
+    ASSERT_TRUE(host::tty_write("frame"));
+    EXPECT_EQ(pty.output(), std::string(host::tty_enter_bytes) + "frame");
     host::tty_restore();
     termios after{};
     ASSERT_EQ(::tcgetattr(pty.terminal(), &after), 0);

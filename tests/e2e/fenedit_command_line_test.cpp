@@ -107,7 +107,9 @@ TEST(FeneditCommandLine, OptionsAndFolderWithoutATerminal) {
           "fenedit/backups",
           "F10, Ctrl+S or Alt+0",
           "Esc: end the run",
-          "man fenedit"}},
+          "man fenedit",
+          "Report bugs at: <https://",
+          "fenedit home page: <https://"}},
         {{"-h"}, plain, 0, out, 0, {"Usage: fenedit [OPTION]... [DIR | FILE]"}},
         {{"--version"}, plain, 0, out, 2, {version + "\n", "MIT"}},
         {{"-V"}, plain, 0, out, 2, {version + "\n"}},
@@ -121,6 +123,12 @@ TEST(FeneditCommandLine, OptionsAndFolderWithoutATerminal) {
         {{"-hx"}, plain, 0, out, 0, {"Usage: fenedit"}},
         {{"-xh"}, plain, 2, err, 2, {"'x'", try_help}},
         {{"--help=yes"}, plain, 2, err, 2, {"'--help' doesn't allow an argument", try_help}},
+        // A beginning of a long option that only one has is that option, as getopt_long takes.
+        {{"--he"}, plain, 0, out, 0, {"Usage: fenedit"}},
+        {{"--vers"}, plain, 0, out, 2, {version + "\n"}},
+        {{"--no", "saves"}, plain, 2, err, 1, {"must be a terminal"}},
+        {{"--he=yes"}, plain, 2, err, 2, {"'--help' doesn't allow an argument", try_help}},
+        {{"--helpx"}, plain, 2, err, 2, {"unrecognized option '--helpx'", try_help}},
         {{"saves", "more"}, plain, 2, err, 2, {"extra operand 'more'", try_help}},
         {{"saves", "--", "more"}, plain, 2, err, 2, {"'more'", try_help}},
         // A DIR that can be listed gets as far as the terminal check.

@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -43,6 +44,7 @@ struct Tty {
     termios saved_modes{};
     termios raw_modes{};
     volatile sig_atomic_t active = 0;
+    bool enter_pending = false;  // the enter bytes go out with the next write
     // The first signal that ends the run, once it came; 0 until then.
     volatile sig_atomic_t ending_signal = 0;
     volatile sig_atomic_t continued = 0;  // a SIGCONT came
@@ -153,20 +155,15 @@ bool set_up() {
         return false;
     }
     tty.active = 1;
-    // A frame that follows sends every cell, so a stalled terminal loses nothing it keeps.
-    static_cast<void>(write_fully(tty_enter_bytes.data(), tty_enter_bytes.size(), Patience::frame));
+    // Sent with the first frame, in its write: the screen changes once, and one call less.
+    tty.enter_pending = true;
     return true;
 }
 
 bool install_handlers() {
     if (tty.handlers_installed) return true;
-    if (::pipe(tty.signal_pipe.data()) != 0) return false;
-    for (const int fd : tty.signal_pipe) {
-        // Cannot fail on a descriptor just made; a pipe left blocking would only hold a
-        // handler once 64 KiB of signals were unread.
-        static_cast<void>(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK));
-        static_cast<void>(::fcntl(fd, F_SETFD, FD_CLOEXEC));
-    }
+    // Non-blocking: a blocking pipe would hold a handler once 64 KiB of signals were unread.
+    if (::pipe2(tty.signal_pipe.data(), O_NONBLOCK | O_CLOEXEC) != 0) return false;
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_handler = on_signal;
@@ -281,6 +278,14 @@ std::vector<int> tty_take_signals() {
 }
 
 bool tty_write(std::string_view bytes) {
+    if (tty.enter_pending) {
+        tty.enter_pending = false;
+        // A frame that follows sends every cell, so a stalled terminal loses nothing it keeps.
+        const std::string first = std::string(tty_enter_bytes) + std::string(bytes);
+        if (write_fully(first.data(), first.size(), Patience::frame)) return true;
+        tty.enter_pending = true;  // sent again, should they be lost: twice does no harm
+        return false;
+    }
     return write_fully(bytes.data(), bytes.size(), Patience::frame);
 }
 
