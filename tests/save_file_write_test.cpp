@@ -9,7 +9,9 @@
 
 #include "character/backup.h"
 #include "character/record.h"
+#include "character/save_file_calls.h"
 #include "support/record_oracle.h"
+#include "support/save_faults.h"
 #include "support/save_fixture.h"
 #include "support/scripted_run.h"
 
@@ -64,6 +66,27 @@ TEST(SpanWrite, WritesSeveralMembersAtOnceOnlyWhenTheFileIsAsRead) {
         EXPECT_EQ(test::read_file(save), expected) << c.what;
     }
     character::backups_enabled = true;
+}
+
+// A file system that says a write went whole but keeps none of it (a full thin volume, a
+// network share that drops it) must not have that taken for a save.
+TEST(SpanWrite, AWriteTheSystemDidNotKeepIsNoSave) {
+    test::TempDir dir;
+    const fs::path save = dir.path / "PARTY.SAV";
+    const Bytes file = test::patterned_save();
+    test::write_file(save, file);
+    character::backups_enabled = false;
+    character::save_file_calls.write = [](int, const std::uint8_t*, std::size_t count) {
+        return character::Moved{static_cast<long>(count), 0};
+    };
+    const character::SpanWritten written =
+        character::write_span(save.string(), character::least_save_size, character::record_start,
+                              character::record_edited_bytes, nullptr,
+                              [](std::span<std::uint8_t> span) { span.front() ^= 0xFF; });
+    test::restore_save_file_calls();
+    character::backups_enabled = true;
+    EXPECT_NE(written.outcome, Stored::saved);
+    EXPECT_EQ(test::read_file(save), file);
 }
 
 }  // namespace

@@ -61,7 +61,9 @@ SpanWritten write_span(const std::string& path, long least_size, long offset, lo
     Bytes wanted = old;
     edit(wanted);
     const long went = file.overwrite(wanted);
-    if (went == size && file.sync()) {
+    // What went is read back: a write the system took but did not keep is no save.
+    Bytes back(wanted.size());
+    if (went == size && file.sync() && file.read_again(back) && back == wanted) {
         const FileIdentity identity = file.identity();
         FileState written{};
         const bool known = file.state(written);
