@@ -298,6 +298,144 @@ TEST(KeyDecoder, EscWaitDecides) {
     }
 }
 
+// The terminal's answer to the device attributes query tells a lone Esc at once: it comes
+// after whatever rest of a key was on its way. Each step is bytes arriving at a time; after
+// each the decoder is asked whether to send a query, as the backend does after a read, and
+// `at_once` is what has come out by then. `later` is what the end of every wait adds.
+TEST(KeyDecoder, TheDeviceAttributesAnswerTellsALoneEsc) {
+    struct Step {
+        std::int64_t ms;
+        std::string bytes;
+    };
+    struct AnswerCase {
+        const char* what;
+        std::vector<Step> steps;
+        Codes at_once;
+        Codes later;
+        bool still_asking;
+    };
+    const std::string answer = "\x1b[?62;22;52c";
+    const std::string tmux_answer = "\x1b[?1;2c";
+    for (const auto& [what, steps, at_once, later, still_asking] : {
+             AnswerCase{"alone", {{0, answer}}, {}, {}, true},
+             AnswerCase{
+                 "lone Esc, then the answer", {{0, "\x1b"}, {1, tmux_answer}}, {0x1B}, {}, true},
+             AnswerCase{"lone Esc, the answer split after its ESC and after its '?'",
+                        {{0, "\x1b"}, {1, "\x1b"}, {300, "[?"}, {900, "62c"}},
+                        {0x1B},
+                        {},
+                        true},
+             AnswerCase{"a key whose rest comes slowly, then the answer",
+                        {{0, "\x1b"}, {60, "["}, {120, "C"}, {121, answer}},
+                        ext(0x4D),
+                        {},
+                        true},
+             AnswerCase{"a key split after its '[', then the answer",
+                        {{0, "\x1b[1;5"}, {500, "A"}, {501, answer}},
+                        ext(0x48),
+                        {},
+                        true},
+             AnswerCase{"a half UTF-8 character, its rest, then the answer",
+                        {{0, "\xc3"}, {90, "\xa9"}, {91, answer}},
+                        {0x82},
+                        {},
+                        true},
+             AnswerCase{"a key, then the answer",
+                        {{0, "\x1b[A" + answer + "x"}},
+                        {0, 0x48, 'x'},
+                        {},
+                        true},
+             AnswerCase{"the answer between keys",
+                        {{0, "a"}, {1, answer}, {2, "\x1bOP"}},
+                        {'a', 0, 0x3B},
+                        {},
+                        true},
+             AnswerCase{"Esc twice before the answer",
+                        {{0, "\x1b"}, {1, "\x1b"}, {2, answer}},
+                        {0x1B, 0x1B},
+                        {},
+                        true},
+             AnswerCase{"Esc, then Esc and the answer in one read",
+                        {{0, "\x1b"}, {1, "\x1b" + answer}},
+                        {0x1B, 0x1B},
+                        {},
+                        true},
+         }) {
+        SCOPED_TRACE(what);
+        host::KeyDecoder decoder(40, InputCharset::utf8, true);
+        Codes codes;
+        // the run's first query, at start, already answered
+        decoder.query_sent(0);
+        for (const char c : tmux_answer) decoder.feed(static_cast<std::uint8_t>(c), 0, codes);
+        for (const auto& [ms, bytes] : steps) {
+            for (const char c : bytes) decoder.feed(static_cast<std::uint8_t>(c), ms, codes);
+            if (decoder.wants_query()) decoder.query_sent(ms);
+        }
+        EXPECT_EQ(codes, at_once);
+        EXPECT_EQ(decoder.queries_pending(), 0);
+        codes.clear();
+        decoder.expire(100'000, codes);
+        EXPECT_EQ(codes, later);
+        EXPECT_EQ(decoder.asking(), still_asking);
+    }
+}
+
+// A terminal that never answers: its first Esc waits the whole wait, and from then on the
+// wait alone decides; an answer that comes after all is swallowed and turns asking on again.
+TEST(KeyDecoder, AnUnansweredQueryLeavesTheWaitToDecide) {
+    host::KeyDecoder decoder(40, InputCharset::utf8, true);
+    Codes codes;
+    decoder.feed(0x1B, 100, codes);
+    ASSERT_TRUE(decoder.wants_query());
+    decoder.query_sent(100);
+    EXPECT_EQ(decoder.deadline(), 140);  // never answered yet: no longer than the wait
+    decoder.expire(141, codes);
+    EXPECT_EQ(codes, Codes{0x1B});
+    EXPECT_FALSE(decoder.asking());
+    decoder.feed(0x1B, 200, codes);
+    EXPECT_FALSE(decoder.wants_query());
+    decoder.expire(241, codes);
+    EXPECT_EQ(codes, (Codes{0x1B, 0x1B}));
+    // the late answer, split and slow
+    for (const char c : std::string("\x1b[?6"))
+        decoder.feed(static_cast<std::uint8_t>(c), 300, codes);
+    for (const char c : std::string("2c")) decoder.feed(static_cast<std::uint8_t>(c), 320, codes);
+    EXPECT_EQ(codes, (Codes{0x1B, 0x1B}));
+    EXPECT_TRUE(decoder.asking());
+    EXPECT_EQ(decoder.queries_pending(), 0);
+    // Asking was not wanted: never asks, whatever comes.
+    host::KeyDecoder quiet(40, InputCharset::utf8, false);
+    quiet.feed(0x1B, 0, codes);
+    EXPECT_FALSE(quiet.wants_query());
+}
+
+// Once the terminal has answered, a half-received key waits for the answer, not the timer:
+// over a slow link the answer takes a round trip, and an Esc acts when it comes.
+TEST(KeyDecoder, AnsweringTerminalsAreWaitedFor) {
+    host::KeyDecoder decoder(40, InputCharset::utf8, true);
+    Codes codes;
+    decoder.query_sent(0);
+    for (const char c : std::string("\x1b[?1;2c"))
+        decoder.feed(static_cast<std::uint8_t>(c), 5, codes);
+    decoder.feed(0x1B, 1000, codes);
+    ASSERT_TRUE(decoder.wants_query());
+    decoder.query_sent(1000);
+    EXPECT_EQ(decoder.deadline(), 1000 + host::answer_patience_ms);
+    decoder.expire(1500, codes);
+    EXPECT_TRUE(codes.empty());
+    decoder.feed(0x1B, 1700, codes);  // the answer, a round trip of 700 ms later
+    EXPECT_EQ(codes, Codes{0x1B});
+    for (const char c : std::string("[?1;2c"))
+        decoder.feed(static_cast<std::uint8_t>(c), 1700, codes);
+    EXPECT_FALSE(decoder.deadline());
+    // An answer lost on the way: the patience runs out once, and the wait decides from then on.
+    decoder.feed(0x1B, 5000, codes);
+    decoder.query_sent(5000);
+    decoder.expire(5000 + host::answer_patience_ms + 1, codes);
+    EXPECT_EQ(codes, (Codes{0x1B, 0x1B}));
+    EXPECT_FALSE(decoder.asking());
+}
+
 TEST(KeyDecoder, DeadlineOnlyWhileAKeyIsHalfReceived) {
     host::KeyDecoder decoder(40, InputCharset::utf8);
     Codes codes;

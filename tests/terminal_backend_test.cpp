@@ -304,6 +304,40 @@ TEST_F(TerminalBackendTest, TooSmallIgnoresKeysUntilLargeEnough) {
     expect_screen(terminal, screen);
 }
 
+// The backend asks the terminal at start and after a read that ends inside a key; a lone Esc
+// then comes with the answer, long before the wait (here 3 s) would run out, and the rest of a
+// key that comes before the answer is read with its ESC.
+TEST_F(TerminalBackendTest, ALoneEscComesWithTheTerminalsAnswer) {
+    host::TerminalOptions asking = options();
+    asking.ask_terminal = true;
+    asking.escape_delay_ms = 3000;
+    host::TerminalBackend backend(pty.terminal(), asking);
+    EXPECT_EQ(pty.output(), "\x1b[c");
+    pty.type("\x1b[?1;2c");  // the first answer: this terminal answers
+    struct Case {
+        std::string before_answer;
+        std::vector<std::uint8_t> codes;
+    };
+    for (const auto& [before_answer, codes] : {
+             Case{"", {0x1B}}, Case{"[C", {0, 0x4D}},
+             Case{"O", {}},  // broken off by the answer: dropped whole, no Esc
+         }) {
+        SCOPED_TRACE(testing::PrintToString(before_answer));
+        const std::int64_t start = backend.now_ms();
+        pty.type("\x1b");
+        std::thread terminal([&] {
+            const std::string asked = pty.output();
+            EXPECT_EQ(asked, "\x1b[c");
+            pty.type(before_answer + "\x1b[?1;2c" + "z");
+        });
+        std::vector<std::uint8_t> expected = codes;
+        expected.push_back('z');
+        EXPECT_EQ(read_codes(backend, expected.size()), expected);
+        terminal.join();
+        EXPECT_LT(backend.now_ms() - start, 1500);
+    }
+}
+
 TEST_F(TerminalBackendTest, SleepingLeavesKeysQueued) {
     host::TerminalBackend backend(pty.terminal(), options());
     pty.type("z");

@@ -1,6 +1,7 @@
 // Terminal key bytes to console codes.
 #include "host/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -148,17 +149,34 @@ int escape_delay_from(const char* escdelay, const char* ssh_connection, const ch
     return value;
 }
 
-KeyDecoder::KeyDecoder(int escape_delay_ms, InputCharset charset)
-    : escape_delay_ms_(escape_delay_ms), charset_(charset) {}
+KeyDecoder::KeyDecoder(int escape_delay_ms, InputCharset charset, bool ask_terminal)
+    : escape_delay_ms_(escape_delay_ms),
+      charset_(charset),
+      may_ask_(ask_terminal),
+      asking_(ask_terminal) {}
 
 std::optional<std::int64_t> KeyDecoder::deadline() const {
     if (state_ == State::ground) return std::nullopt;
-    return last_byte_ms_ + escape_delay_ms_;
+    // A terminal that answered before will answer again: its answer, not a timer, ends the key.
+    const bool answer_coming = asking_ && answered_ && queries_pending_ > 0;
+    return last_byte_ms_ +
+           (answer_coming ? std::max(answer_patience_ms, escape_delay_ms_) : escape_delay_ms_);
+}
+
+bool KeyDecoder::wants_query() const {
+    return asking_ && state_ != State::ground && queries_pending_ == 0;
+}
+
+void KeyDecoder::query_sent(std::int64_t ms) {
+    ++queries_pending_;
+    last_byte_ms_ = std::max(last_byte_ms_, ms);
 }
 
 void KeyDecoder::expire(std::int64_t ms, std::vector<std::uint8_t>& codes) {
     const auto due = deadline();
     if (!due || ms <= *due) return;
+    // The terminal did not answer in a whole wait: from here on the wait alone decides.
+    if (queries_pending_ > 0) asking_ = false;
     if (state_ == State::escape) codes.push_back(esc);
     state_ = State::ground;
     utf8_ = Utf8Decoder{};
@@ -225,10 +243,16 @@ void KeyDecoder::start_sequence(State state) {
     state_ = state;
     numbers_ = {};
     number_count_ = 0;
+    marker_ = 0;
     foreign_ = false;
 }
 
 void KeyDecoder::take_parameter(std::uint8_t byte) {
+    if (byte >= '<' && byte <= '?' && number_count_ == 0 && marker_ == 0 && !foreign_ &&
+        state_ == State::csi) {
+        marker_ = byte;
+        return;
+    }
     if (foreign_) return;
     if (byte >= '0' && byte <= '9') {
         if (number_count_ == 0) number_count_ = 1;
@@ -251,9 +275,9 @@ void KeyDecoder::take_parameter(std::uint8_t byte) {
 }
 
 void KeyDecoder::csi(std::uint8_t byte, std::vector<std::uint8_t>& codes) {
-    if (byte == '[' && number_count_ == 0 && !foreign_) {
+    if (byte == '[' && number_count_ == 0 && marker_ == 0 && !foreign_) {
         state_ = State::linux_fkey;
-    } else if (byte == '$' && number_count_ == 1 && !foreign_) {
+    } else if (byte == '$' && number_count_ == 1 && marker_ == 0 && !foreign_) {
         finish_csi(byte, codes);  // rxvt's Shift forms end in '$'
     } else if (is_parameter(byte)) {
         take_parameter(byte);
@@ -267,7 +291,8 @@ void KeyDecoder::csi(std::uint8_t byte, std::vector<std::uint8_t>& codes) {
 
 void KeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<std::uint8_t>& codes) {
     state_ = State::ground;
-    if (foreign_) return;
+    if (marker_ == '?') return take_report(final_byte);
+    if (foreign_ || marker_ != 0) return;
     const Number& first = numbers_[0];
     const bool modifier_given = number_count_ < 2 || numbers_[1].digits > 0;
     if (final_byte == '~' || final_byte == '$' || final_byte == '^' || final_byte == '@') {
@@ -279,6 +304,14 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<std::uint8_t>& 
     } else if (first.digits > 0 && first.value == 1 && modifier_given) {
         emit(Form::csi_modified, final_byte, codes);
     }
+}
+
+void KeyDecoder::take_report(std::uint8_t final_byte) {
+    if (final_byte != 'c') return;  // other reports are dropped like unknown keys
+    // One answer for each query; one that was given up on may still come.
+    queries_pending_ = queries_pending_ > 0 ? queries_pending_ - 1 : 0;
+    answered_ = true;
+    asking_ = may_ask_;
 }
 
 void KeyDecoder::ss3(std::uint8_t byte, std::vector<std::uint8_t>& codes) {

@@ -16,6 +16,11 @@ namespace host {
 constexpr int default_escape_delay_ms = 40;
 // Over ssh the bytes of one key may come in packets far apart.
 constexpr int remote_escape_delay_ms = 100;
+// How long a half-received key waits for the answer of a terminal that has answered before:
+// the answer is on its way, however slow the link.
+constexpr int answer_patience_ms = 2000;
+// The primary device attributes query: every terminal answers it, in order with its keys.
+constexpr const char* device_attributes_query = "\x1b[c";
 
 // The Esc wait: ESCDELAY as terminals' users set it, in milliseconds; otherwise longer when
 // SSH_CONNECTION or SSH_TTY says the terminal is at the other end of a network.
@@ -27,8 +32,9 @@ enum class InputCharset { utf8, locale };
 
 class KeyDecoder {
   public:
+    // `ask_terminal`: the caller sends the device attributes query when wants_query() says.
     explicit KeyDecoder(int escape_delay_ms = default_escape_delay_ms,
-                        InputCharset charset = InputCharset::utf8);
+                        InputCharset charset = InputCharset::utf8, bool ask_terminal = false);
 
     // Takes one byte that arrived at `ms`; appends the codes of any key it completes.
     void feed(std::uint8_t byte, std::int64_t ms, std::vector<std::uint8_t>& codes);
@@ -36,6 +42,16 @@ class KeyDecoder {
     std::optional<std::int64_t> deadline() const;
     // At `ms` past the deadline: a lone Esc is delivered, an unfinished sequence dropped.
     void expire(std::int64_t ms, std::vector<std::uint8_t>& codes);
+
+    // After the bytes of one read: a key is half received and no answer is awaited, so the
+    // terminal should be asked. Its answer comes after any rest of the key.
+    bool wants_query() const;
+    // The device attributes query went out at `ms`.
+    void query_sent(std::int64_t ms);
+    // Queries sent and not yet answered.
+    int queries_pending() const { return queries_pending_; }
+    // False once a query went unanswered for a whole Esc wait; an answer turns it on again.
+    bool asking() const { return asking_; }
 
   private:
     enum class State { ground, escape, csi, ss3, linux_fkey, utf8, locale_char };
@@ -55,11 +71,18 @@ class KeyDecoder {
     // A parameter byte of CSI or SS3: digits build the current number, ';' starts the next.
     void take_parameter(std::uint8_t byte);
     void take_character(char32_t character, std::vector<std::uint8_t>& codes);
+    // A report the terminal sent of its own, CSI ? ... with `final_byte`; never a key.
+    void take_report(std::uint8_t final_byte);
 
     int escape_delay_ms_;
     InputCharset charset_;
     State state_ = State::ground;
     std::int64_t last_byte_ms_ = 0;
+
+    bool may_ask_;
+    bool asking_;
+    bool answered_ = false;  // the terminal has answered a query this run
+    int queries_pending_ = 0;
 
     // A CSI or SS3 sequence's numbers so far: ESC [ 1 ; 5 A holds 1 and 5.
     struct Number {
@@ -70,6 +93,7 @@ class KeyDecoder {
     static constexpr int max_digits = 5;           // no key's number is longer
     std::array<Number, max_numbers> numbers_{};
     std::size_t number_count_ = 0;  // numbers begun: a digit or a ';' begins one
+    std::uint8_t marker_ = 0;       // a private marker (< = > ?) before the numbers, or 0
     bool foreign_ = false;  // a byte no key's sequence has: the sequence is dropped at its end
 
     Utf8Decoder utf8_;

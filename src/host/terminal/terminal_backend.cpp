@@ -83,6 +83,7 @@ TerminalOptions terminal_options(const char* fenedit_colors, const char* no_colo
                                    "terminal's colours are used");
     }
     options.escape_delay_ms = escape_delay_from(escdelay, ssh_connection, ssh_tty);
+    options.ask_terminal = true;
     const std::string name = lower(codeset ? codeset : "");
     options.render.charset = charset_from(name, fenedit_charset, options.warnings);
     // Keys are typed in the locale's set whatever the output is forced to, unless it is UTF-8.
@@ -106,9 +107,18 @@ TerminalBackend::TerminalBackend(int in_fd, const TerminalOptions& options, Term
       options_(options),
       write_(write),
       decoder_(options.escape_delay_ms,
-               options.locale_input ? InputCharset::locale : InputCharset::utf8),
+               options.locale_input ? InputCharset::locale : InputCharset::utf8,
+               options.ask_terminal),
       size_(tty_size()),
-      start_ns_(monotonic_ns()) {}
+      start_ns_(monotonic_ns()) {
+    // Asked at once, so that the first Esc knows whether this terminal answers.
+    if (options.ask_terminal) send_query();
+}
+
+void TerminalBackend::send_query() {
+    // A query that did not go out is never answered, and the wait decides as before.
+    if (write_(device_attributes_query)) decoder_.query_sent(now_ms());
+}
 
 std::int64_t TerminalBackend::now_ms() {
     return (monotonic_ns() - start_ns_) / 1'000'000;
@@ -150,6 +160,7 @@ void TerminalBackend::wait_for_input() {
             decoder_.feed(bytes[static_cast<std::size_t>(i)], due ? std::min(now, *due) : now,
                           decoded);
         }
+        if (decoder_.wants_query()) send_query();
     }
     // Keys pressed on a terminal too small to show the screen go nowhere.
     if (!showing_too_small_) codes_.insert(codes_.end(), decoded.begin(), decoded.end());

@@ -20,6 +20,8 @@ struct TerminalOptions {
     RenderSettings render;
     int escape_delay_ms = default_escape_delay_ms;
     bool locale_input = false;  // typed bytes in the locale's character set, not UTF-8
+    // Ask the terminal whether a lone Esc is alone (device attributes), at start and after it.
+    bool ask_terminal = false;
     // What the environment asks for that cannot be had, one line each, for standard error.
     std::vector<std::string> warnings;
 };
@@ -57,6 +59,7 @@ class TerminalBackend : public Backend {
     void update_terminal();
     // After a stop: raw mode and the screen again, every cell.
     void set_up_again();
+    void send_query();
 
     int in_fd_;
     TerminalOptions options_;
