@@ -380,37 +380,49 @@ TEST(KeyDecoder, TheDeviceAttributesAnswerTellsALoneEsc) {
     }
 }
 
-// A terminal that never answers: its first Esc waits the whole wait, and from then on the
-// wait alone decides; an answer that comes after all is swallowed and turns asking on again.
+// A terminal that never answers: once a query has gone unanswered for the patience, the wait
+// alone decides; an answer that comes after all is swallowed and turns asking on again.
 TEST(KeyDecoder, AnUnansweredQueryLeavesTheWaitToDecide) {
     host::KeyDecoder decoder(40, InputCharset::utf8, true);
     Codes codes;
     decoder.feed(0x1B, 100, codes);
     ASSERT_TRUE(decoder.wants_query());
     decoder.query_sent(100);
-    EXPECT_EQ(decoder.deadline(), 140);  // never answered yet: no longer than the wait
-    decoder.expire(141, codes);
+    EXPECT_EQ(decoder.deadline(), 100 + host::answer_patience_ms);
+    decoder.expire(100 + host::answer_patience_ms + 1, codes);
     EXPECT_EQ(codes, Codes{0x1B});
     EXPECT_FALSE(decoder.asking());
-    decoder.feed(0x1B, 200, codes);
+    decoder.feed(0x1B, 5000, codes);
     EXPECT_FALSE(decoder.wants_query());
-    decoder.expire(241, codes);
+    EXPECT_EQ(decoder.deadline(), 5040);
+    decoder.expire(5041, codes);
     EXPECT_EQ(codes, (Codes{0x1B, 0x1B}));
-    // the late answer, split and slow
-    for (const char c : std::string("\x1b[?6"))
-        decoder.feed(static_cast<std::uint8_t>(c), 300, codes);
-    for (const char c : std::string("2c")) decoder.feed(static_cast<std::uint8_t>(c), 320, codes);
+    // the late answer, split
+    for (const char c : std::string("\x1b[?6")) {
+        decoder.feed(static_cast<std::uint8_t>(c), 6000, codes);
+    }
+    for (const char c : std::string("2c")) decoder.feed(static_cast<std::uint8_t>(c), 6020, codes);
     EXPECT_EQ(codes, (Codes{0x1B, 0x1B}));
     EXPECT_TRUE(decoder.asking());
     EXPECT_EQ(decoder.queries_pending(), 0);
+
+    // The query at start, never answered, sets a deadline of its own while no key is typed.
+    host::KeyDecoder at_start(40, InputCharset::utf8, true);
+    at_start.query_sent(0);
+    EXPECT_EQ(at_start.deadline(), host::answer_patience_ms);
+    at_start.expire(host::answer_patience_ms + 1, codes);
+    EXPECT_FALSE(at_start.asking());
+    EXPECT_FALSE(at_start.deadline());
+    EXPECT_EQ(codes, (Codes{0x1B, 0x1B}));
+
     // Asking was not wanted: never asks, whatever comes.
     host::KeyDecoder quiet(40, InputCharset::utf8, false);
     quiet.feed(0x1B, 0, codes);
     EXPECT_FALSE(quiet.wants_query());
 }
 
-// Once the terminal has answered, a half-received key waits for the answer, not the timer:
-// over a slow link the answer takes a round trip, and an Esc acts when it comes.
+// While an answer is awaited, a half-received key waits for it, not the timer: over a slow
+// link the answer takes a round trip, and an Esc acts when it comes.
 TEST(KeyDecoder, AnsweringTerminalsAreWaitedFor) {
     host::KeyDecoder decoder(40, InputCharset::utf8, true);
     Codes codes;

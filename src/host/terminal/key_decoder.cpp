@@ -156,11 +156,15 @@ KeyDecoder::KeyDecoder(int escape_delay_ms, InputCharset charset, bool ask_termi
       asking_(ask_terminal) {}
 
 std::optional<std::int64_t> KeyDecoder::deadline() const {
+    // While the terminal's answer is awaited it, not a timer, ends a half-received key: it
+    // comes after the key's rest, however slow the link. Its own ESC may come alone, too.
+    if (asking_ && queries_pending_ > 0) {
+        const std::int64_t answer_due = query_ms_ + std::max(answer_patience_ms, escape_delay_ms_);
+        if (state_ == State::ground) return answer_due;
+        return std::max(answer_due, last_byte_ms_ + escape_delay_ms_);
+    }
     if (state_ == State::ground) return std::nullopt;
-    // A terminal that answered before will answer again: its answer, not a timer, ends the key.
-    const bool answer_coming = asking_ && answered_ && queries_pending_ > 0;
-    return last_byte_ms_ +
-           (answer_coming ? std::max(answer_patience_ms, escape_delay_ms_) : escape_delay_ms_);
+    return last_byte_ms_ + escape_delay_ms_;
 }
 
 bool KeyDecoder::wants_query() const {
@@ -168,15 +172,17 @@ bool KeyDecoder::wants_query() const {
 }
 
 void KeyDecoder::query_sent(std::int64_t ms) {
-    ++queries_pending_;
-    last_byte_ms_ = std::max(last_byte_ms_, ms);
+    if (queries_pending_++ == 0) query_ms_ = ms;
 }
 
 void KeyDecoder::expire(std::int64_t ms, std::vector<std::uint8_t>& codes) {
     const auto due = deadline();
     if (!due || ms <= *due) return;
-    // The terminal did not answer in a whole wait: from here on the wait alone decides.
-    if (queries_pending_ > 0) asking_ = false;
+    if (asking_ && queries_pending_ > 0) {
+        // No answer in all that time: from here on the wait alone decides.
+        asking_ = false;
+        queries_pending_ = 0;
+    }
     if (state_ == State::escape) codes.push_back(esc);
     state_ = State::ground;
     utf8_ = Utf8Decoder{};
@@ -309,8 +315,7 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<std::uint8_t>& 
 void KeyDecoder::take_report(std::uint8_t final_byte) {
     if (final_byte != 'c') return;  // other reports are dropped like unknown keys
     // One answer for each query; one that was given up on may still come.
-    queries_pending_ = queries_pending_ > 0 ? queries_pending_ - 1 : 0;
-    answered_ = true;
+    if (queries_pending_ > 0) --queries_pending_;
     asking_ = may_ask_;
 }
 

@@ -16,8 +16,8 @@ namespace host {
 constexpr int default_escape_delay_ms = 40;
 // Over ssh the bytes of one key may come in packets far apart.
 constexpr int remote_escape_delay_ms = 100;
-// How long a half-received key waits for the answer of a terminal that has answered before:
-// the answer is on its way, however slow the link.
+// How long a query may go unanswered before the terminal is taken for one that never answers;
+// until then a half-received key waits for the answer, however slow the link.
 constexpr int answer_patience_ms = 2000;
 // The primary device attributes query: every terminal answers it, in order with its keys.
 constexpr const char* device_attributes_query = "\x1b[c";
@@ -50,7 +50,7 @@ class KeyDecoder {
     void query_sent(std::int64_t ms);
     // Queries sent and not yet answered.
     int queries_pending() const { return queries_pending_; }
-    // False once a query went unanswered for a whole Esc wait; an answer turns it on again.
+    // False once a query went unanswered for answer_patience_ms; an answer turns it on again.
     bool asking() const { return asking_; }
 
   private:
@@ -81,8 +81,8 @@ class KeyDecoder {
 
     bool may_ask_;
     bool asking_;
-    bool answered_ = false;  // the terminal has answered a query this run
     int queries_pending_ = 0;
+    std::int64_t query_ms_ = 0;  // when the oldest query still awaited went out
 
     // A CSI or SS3 sequence's numbers so far: ESC [ 1 ; 5 A holds 1 and 5.
     struct Number {
