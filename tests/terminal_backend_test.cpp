@@ -377,40 +377,59 @@ TEST_F(TerminalBackendTest, EndingSignalsRestoreAndExitWith128PlusTheSignal) {
     ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
 }
 
-TEST_F(TerminalBackendTest, StopGivesTheTerminalBackAndContinueDrawsEverything) {
-    host::tty_restore();
-    pty.output();
-    const pid_t child = pty.fork_process();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::setpgid(0, 0);  // a group of its own, so the stop is not discarded
-        if (!host::tty_start(pty.terminal(), pty.terminal())) ::_exit(1);
-        host::TerminalBackend backend(pty.terminal(), options());
-        backend.present(sample_screen());
-        ::raise(SIGTSTP);
-        ::_exit(backend.read_code());
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-    ASSERT_TRUE(WIFSTOPPED(status));
-    EXPECT_TRUE(pty.output().ends_with(host::tty_leave_bytes));
-    termios stopped{};
-    ASSERT_EQ(::tcgetattr(pty.terminal(), &stopped), 0);
-    EXPECT_NE(stopped.c_lflag & ICANON, 0u);
+// Stopped by SIGTSTP from elsewhere, or by Ctrl+Z typed (raw mode makes it a key, which no
+// screen sees).
+enum class Stop { signal, ctrl_z };
 
-    ::kill(child, SIGCONT);
-    std::string resumed;
-    while (resumed.find("\x1b[2J") == std::string::npos) resumed += pty.output();
-    resumed += pty.output();
-    pty.type("q");  // only now: typed while stopped, it would have been echoed
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 'q');
-    EXPECT_TRUE(resumed.starts_with(host::tty_enter_bytes));
-    test::TerminalModel terminal(25, 80);
-    terminal.feed(resumed.substr(host::tty_enter_bytes.size()));
-    expect_screen(terminal, sample_screen());
-    ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
+// In a forked child: stops the way asked, then ends with the next key's code.
+[[noreturn]] void stop_then_exit_with_a_key(test::PtyPair& pty, Stop how,
+                                            const host::TerminalOptions& options) {
+    if (!host::tty_start(pty.terminal(), pty.terminal())) ::_exit(1);
+    host::TerminalBackend backend(pty.terminal(), options);
+    backend.present(sample_screen());
+    if (how == Stop::signal) {
+        ::raise(SIGTSTP);
+    } else {
+        pty.type("\x1a");
+    }
+    const std::uint8_t code = backend.read_code();
+    host::tty_restore();  // _exit runs no exit handler
+    ::_exit(code);
+}
+
+TEST_F(TerminalBackendTest, StopGivesTheTerminalBackAndContinueDrawsEverything) {
+    for (const Stop how : {Stop::signal, Stop::ctrl_z}) {
+        SCOPED_TRACE(how == Stop::signal ? "SIGTSTP" : "Ctrl+Z");
+        host::tty_restore();
+        pty.output();
+        const pid_t child = pty.fork_process();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setpgid(0, 0);  // a group of its own, so the stop is not discarded
+            stop_then_exit_with_a_key(pty, how, options());
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(status));
+        EXPECT_TRUE(pty.output().ends_with(host::tty_leave_bytes));
+        termios stopped{};
+        ASSERT_EQ(::tcgetattr(pty.terminal(), &stopped), 0);
+        EXPECT_NE(stopped.c_lflag & ICANON, 0u);
+
+        ::kill(child, SIGCONT);
+        std::string resumed;
+        while (resumed.find("\x1b[2J") == std::string::npos) resumed += pty.output();
+        resumed += pty.output();
+        pty.type("q");  // only now: typed while stopped, it would have been echoed
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 'q');
+        EXPECT_TRUE(resumed.starts_with(host::tty_enter_bytes));
+        test::TerminalModel terminal(25, 80);
+        terminal.feed(resumed.substr(host::tty_enter_bytes.size()));
+        expect_screen(terminal, sample_screen());
+        ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
+    }
 }
 
 // A terminal that takes no output (XOFF, a stalled link) cannot hold the run when a signal
@@ -511,42 +530,42 @@ TEST_F(TerminalBackendTest, AWaitThatFailsEndsTheRunWithAMessage) {
 // With nobody to continue it (a session of its own here; a session leader or an orphaned
 // process group in a user's run), the kernel discards the stop and no SIGCONT follows: the
 // terminal is set up again at once and every cell sent.
+// Ctrl+Z is then ignored: the key after it is the next one read.
 TEST_F(TerminalBackendTest, AStopThatIsDiscardedSetsTheTerminalUpAgainAtOnce) {
-    host::tty_restore();
-    pty.output();
-    const pid_t child = pty.fork_process();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::setsid();
-        if (!host::tty_start(pty.terminal(), pty.terminal())) ::_exit(1);
-        host::TerminalBackend backend(pty.terminal(), options());
-        backend.present(sample_screen());
-        ::raise(SIGTSTP);
-        ::_exit(backend.read_code());
-    }
-    std::string written;
-    std::size_t resumed_at = std::string::npos;
-    for (int tries = 0; tries < 200; ++tries) {
-        written += pty.output();
-        const std::size_t left = written.find(host::tty_leave_bytes);
-        if (left != std::string::npos) {
-            resumed_at = left + host::tty_leave_bytes.size();
-            if (written.find("\x1b[2J", resumed_at) != std::string::npos) break;
+    for (const Stop how : {Stop::signal, Stop::ctrl_z}) {
+        SCOPED_TRACE(how == Stop::signal ? "SIGTSTP" : "Ctrl+Z");
+        host::tty_restore();
+        pty.output();
+        const pid_t child = pty.fork_process();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setsid();
+            stop_then_exit_with_a_key(pty, how, options());
         }
+        std::string written;
+        std::size_t resumed_at = std::string::npos;
+        for (int tries = 0; tries < 200; ++tries) {
+            written += pty.output();
+            const std::size_t left = written.find(host::tty_leave_bytes);
+            if (left != std::string::npos) {
+                resumed_at = left + host::tty_leave_bytes.size();
+                if (written.find("\x1b[2J", resumed_at) != std::string::npos) break;
+            }
+        }
+        written += pty.output();
+        termios modes{};
+        ASSERT_EQ(::tcgetattr(pty.terminal(), &modes), 0);
+        EXPECT_EQ(modes.c_lflag & (ICANON | ECHO), 0u);
+        pty.type("q");
+        EXPECT_EQ(test::child_exit_status(child, std::chrono::seconds(30)), 'q');
+        ASSERT_NE(resumed_at, std::string::npos);
+        const std::string resumed = written.substr(resumed_at);
+        EXPECT_TRUE(resumed.starts_with(host::tty_enter_bytes));
+        test::TerminalModel terminal(25, 80);
+        terminal.feed(resumed.substr(host::tty_enter_bytes.size()));
+        expect_screen(terminal, sample_screen());
+        ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
     }
-    written += pty.output();
-    termios modes{};
-    ASSERT_EQ(::tcgetattr(pty.terminal(), &modes), 0);
-    EXPECT_EQ(modes.c_lflag & (ICANON | ECHO), 0u);
-    pty.type("q");
-    EXPECT_EQ(test::child_exit_status(child, std::chrono::seconds(30)), 'q');
-    ASSERT_NE(resumed_at, std::string::npos);
-    const std::string resumed = written.substr(resumed_at);
-    EXPECT_TRUE(resumed.starts_with(host::tty_enter_bytes));
-    test::TerminalModel terminal(25, 80);
-    terminal.feed(resumed.substr(host::tty_enter_bytes.size()));
-    expect_screen(terminal, sample_screen());
-    ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
 }
 
 }  // namespace

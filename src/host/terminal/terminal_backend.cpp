@@ -22,6 +22,9 @@
 namespace host {
 namespace {
 
+// Ctrl+Z stops the program, as in every full-screen program where the shell has job control.
+constexpr std::uint8_t ctrl_z = 0x1A;
+
 std::int64_t monotonic_ns() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);  // cannot fail with this clock
@@ -163,7 +166,21 @@ void TerminalBackend::wait_for_input() {
         if (decoder_.wants_query()) send_query();
     }
     // Keys pressed on a terminal too small to show the screen go nowhere.
-    if (!showing_too_small_) codes_.insert(codes_.end(), decoded.begin(), decoded.end());
+    if (showing_too_small_) return;
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        if (decoded[i] == 0 && i + 1 < decoded.size()) {
+            codes_.push_back(decoded[i++]);  // an extended key: its scan code is no Ctrl+Z
+        } else if (decoded[i] == ctrl_z) {
+            suspend();
+            continue;
+        }
+        codes_.push_back(decoded[i]);
+    }
+}
+
+void TerminalBackend::suspend() {
+    // When nobody can continue us (no job control) the stop is discarded and no SIGCONT comes.
+    if (!tty_suspend()) set_up_again();
 }
 
 void TerminalBackend::sleep_until(std::int64_t ms) {
@@ -186,8 +203,7 @@ void TerminalBackend::handle_signals() {
     for (const int signal_number : tty_take_signals()) {
         switch (signal_number) {
             case SIGTSTP:
-                // When nobody can continue us the stop is discarded and no SIGCONT comes.
-                if (!tty_suspend()) set_up_again();
+                suspend();
                 break;
             case SIGCONT:
                 set_up_again();

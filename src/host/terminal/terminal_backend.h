@@ -60,6 +60,8 @@ class TerminalBackend : public Backend {
     // After a stop: raw mode and the screen again, every cell.
     void set_up_again();
     void send_query();
+    // Gives the terminal back and stops, as SIGTSTP does; set up again on continuing.
+    void suspend();
 
     int in_fd_;
     TerminalOptions options_;

@@ -15,6 +15,8 @@
 namespace host {
 
 const char* const console_help =
+    "  Anywhere     Ctrl+Z: suspend, as in other full-screen programs (fg brings\n"
+    "               it back); ignored where the shell has no job control\n"
     "\n"
     "Environment:\n"
     "  FENEDIT_COLORS   truecolor or 24bit, 256, 16 or mono (else from the terminal)\n"
@@ -23,7 +25,8 @@ const char* const console_help =
     "  TERM             the terminal type; dumb, empty or unset is refused\n"
     "  LANG, LC_ALL     the locale's character set (C and POSIX: UTF-8)\n"
     "  FENEDIT_CHARSET  utf8 or ascii, in place of the locale's character set\n"
-    "  ESCDELAY         ms that tell a lone Esc from a key (40; 100 over ssh)\n"
+    "  ESCDELAY         ms that tell a lone Esc from a key where the terminal\n"
+    "                   does not answer its query (40; 100 over ssh)\n"
     "  XDG_STATE_HOME   backups go to $XDG_STATE_HOME/fenedit/backups\n"
     "                   (by default ~/.local/state/fenedit/backups)\n"
     "\n"
