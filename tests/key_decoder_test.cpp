@@ -448,6 +448,81 @@ TEST(KeyDecoder, AnsweringTerminalsAreWaitedFor) {
     EXPECT_FALSE(decoder.asking());
 }
 
+// The kitty keyboard protocol's forms, read only while it is on; off, the same bytes keep
+// their old meaning (CSI P is the SCO console's F4) or are dropped whole.
+TEST(KeyDecoder, KittyKeyboardProtocolForms) {
+    struct KittyCase {
+        const char* bytes;
+        Codes on, off;
+    };
+    for (const auto& [bytes, on, off] : {
+             KittyCase{"\x1b[27u", {0x1B}, {}},
+             KittyCase{"\x1b[27;1u", {0x1B}, {}},
+             KittyCase{"\x1b[P", ext(0x3B), ext(0x3E)},  // F1; the SCO console's F4
+             KittyCase{"\x1b[Q", ext(0x3C), ext(0x3F)},
+             KittyCase{"\x1b[R", ext(0x3D), ext(0x40)},
+             KittyCase{"\x1b[S", ext(0x3E), ext(0x41)},
+             KittyCase{"\x1b[1;5P", ext(0x3B), ext(0x3B)},
+             KittyCase{"\x1b[13~", ext(0x3D), ext(0x3D)},  // kitty's F3
+             KittyCase{"\x1b[15~", ext(0x3F), ext(0x3F)},
+             KittyCase{"\x1b[24~", ext(0x86), ext(0x86)},
+             KittyCase{"\x1b[A", ext(0x48), ext(0x48)},
+             KittyCase{"\x1b[115;5u", {0x13}, {}},    // Ctrl+S
+             KittyCase{"\x1b[99;5u", {0x03}, {}},     // Ctrl+C
+             KittyCase{"\x1b[122;5u", {0x1A}, {}},    // Ctrl+Z
+             KittyCase{"\x1b[97;6u", {0x01}, {}},     // Ctrl+Shift+A
+             KittyCase{"\x1b[48;3u", ext(0x81), {}},  // Alt+0
+             KittyCase{"\x1b[49;3u", {}, {}},         // Alt+1: no key
+             KittyCase{"\x1b[9;2u", {0x09}, {}},      // Shift+Tab, taken as Tab
+             KittyCase{"\x1b[13;5u", {0x0D}, {}},     // Ctrl+Enter
+             KittyCase{"\x1b[127;5u", {0x08}, {}},
+             KittyCase{"\x1b[57414u", {0x0D}, {}},      // the keypad's Enter
+             KittyCase{"\x1b[57414;129u", {0x0D}, {}},  // ... with Num Lock on
+             KittyCase{"\x1b[57419u", ext(0x48), {}},   // the keypad's arrows
+             KittyCase{"\x1b[57420u", ext(0x50), {}},
+             KittyCase{"\x1b[57417u", ext(0x4B), {}},
+             KittyCase{"\x1b[57418u", ext(0x4D), {}},
+             KittyCase{"\x1b[57421u", ext(0x49), {}},
+             KittyCase{"\x1b[57426u", ext(0x53), {}},
+             KittyCase{"\x1b[57399u", {'0'}, {}},
+             KittyCase{"\x1b[57408u", {'9'}, {}},
+             KittyCase{"\x1b[57413u", {'+'}, {}},
+             KittyCase{"\x1b[57427u", {}, {}},    // the keypad's 5 without Num Lock
+             KittyCase{"\x1b[233u", {0x82}, {}},  // é, as a code
+             KittyCase{"\x1b[115;9u", {}, {}},    // Super+S
+             KittyCase{"\x1b[1114111u", {}, {}},  // longer than any key's number
+             KittyCase{"\x1b[;5u", {}, {}},
+             KittyCase{"\x1b[?1u", {}, {}},  // the protocol's report: never a key
+             KittyCase{"\x1b[115;5u\x1b[27u", {0x13, 0x1B}, {}},
+         }) {
+        for (const bool kitty : {true, false}) {
+            host::KeyDecoder decoder(40, InputCharset::utf8);
+            decoder.use_kitty_keys(kitty);
+            Codes codes;
+            for (const char c : std::string(bytes))
+                decoder.feed(static_cast<std::uint8_t>(c), 0, codes);
+            decoder.expire(1000, codes);
+            EXPECT_EQ(codes, kitty ? on : off)
+                << (kitty ? "on: " : "off: ") << testing::PrintToString(std::string(bytes));
+        }
+    }
+}
+
+// The protocol's report comes once, for the backend to push the protocol.
+TEST(KeyDecoder, TheKeyboardProtocolReportIsTakenOnce) {
+    host::KeyDecoder decoder(40, InputCharset::utf8, true);
+    Codes codes;
+    decoder.query_sent(0);
+    EXPECT_FALSE(decoder.take_keyboard_report());
+    for (const char c : std::string("\x1b[?0u\x1b[?62;22c")) {
+        decoder.feed(static_cast<std::uint8_t>(c), 1, codes);
+    }
+    EXPECT_TRUE(decoder.take_keyboard_report());
+    EXPECT_FALSE(decoder.take_keyboard_report());
+    EXPECT_EQ(decoder.queries_pending(), 0);
+    EXPECT_TRUE(codes.empty());
+}
+
 TEST(KeyDecoder, DeadlineOnlyWhileAKeyIsHalfReceived) {
     host::KeyDecoder decoder(40, InputCharset::utf8);
     Codes codes;

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 
 #include "host/terminal/tty.h"
 #include "support/pty_pair.h"
@@ -98,6 +99,20 @@ TEST(TerminalOptions, FromTheEnvironmentAndLocale) {
               "colours are used");
     EXPECT_EQ(named.warnings[1],
               "FENEDIT_CHARSET=latin1 is not one of utf8, ascii; the locale's is used");
+    EXPECT_TRUE(named.kitty_keys);
+    EXPECT_TRUE(named.ask_terminal);
+    for (const auto& [keys, kitty, warned] :
+         {std::tuple{"legacy", false, false}, std::tuple{"LEGACY", false, false},
+          std::tuple{"", true, false}, std::tuple{"csi-u", true, true}}) {
+        const auto chosen = host::terminal_options(nullptr, nullptr, nullptr, "xterm", nullptr,
+                                                   nullptr, nullptr, "UTF-8", nullptr, keys);
+        EXPECT_EQ(chosen.kitty_keys, kitty) << keys;
+        ASSERT_EQ(chosen.warnings.size(), warned ? 1u : 0u) << keys;
+        if (warned) {
+            EXPECT_EQ(chosen.warnings[0],
+                      "FENEDIT_KEYS=csi-u is not legacy; the terminal's keyboard protocol is used");
+        }
+    }
 }
 
 host::TextScreen sample_screen() {
@@ -336,6 +351,36 @@ TEST_F(TerminalBackendTest, ALoneEscComesWithTheTerminalsAnswer) {
         terminal.join();
         EXPECT_LT(backend.now_ms() - start, 1500);
     }
+}
+
+// The keyboard protocol is asked for at start and pushed only when the terminal reports it;
+// every way out pops it before the leave bytes, and setting up again pushes it again.
+TEST_F(TerminalBackendTest, TheKeyboardProtocolIsPushedOnlyWhenReported) {
+    host::TerminalOptions asking = options();
+    asking.ask_terminal = true;
+    asking.kitty_keys = true;
+    for (const bool reported : {true, false}) {
+        SCOPED_TRACE(reported ? "reported" : "not reported");
+        host::TerminalBackend backend(pty.terminal(), asking);
+        EXPECT_EQ(pty.output(), "\x1b[?u\x1b[c");
+        pty.type(std::string(reported ? "\x1b[?0u" : "") + "\x1b[?1;2c");
+        pty.type("\x1b[P");  // F1 with the protocol, the SCO console's F4 without
+        EXPECT_EQ(read_codes(backend, 2),
+                  (std::vector<std::uint8_t>{0, std::uint8_t(reported ? 0x3B : 0x3E)}));
+        EXPECT_EQ(pty.output(), reported ? "\x1b[>1u" : "");
+        host::tty_restore();
+        const std::string leave = pty.output();
+        EXPECT_EQ(leave, (reported ? "\x1b[<u" : "") + std::string(host::tty_leave_bytes));
+        ASSERT_TRUE(host::tty_resume());
+        EXPECT_EQ(pty.output(), std::string(host::tty_enter_bytes) + (reported ? "\x1b[>1u" : ""));
+        host::tty_restore();
+        ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
+        pty.output();
+    }
+    // FENEDIT_KEYS=legacy: not even asked.
+    asking.kitty_keys = false;
+    host::TerminalBackend legacy(pty.terminal(), asking);
+    EXPECT_EQ(pty.output(), "\x1b[c");
 }
 
 TEST_F(TerminalBackendTest, SleepingLeavesKeysQueued) {

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 #include "host/cp437.h"
 #include "host/keys.h"
+#include "host/terminal/kitty_keys.h"
 
 namespace host {
 namespace {
@@ -305,14 +307,28 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<std::uint8_t>& 
         if (number_count_ > 0 && first.digits > 0 && modifier_given) {
             emit(Form::csi_number, first.value, codes);
         }
+    } else if (final_byte == 'u') {
+        if (kitty_keys_ && number_count_ > 0 && first.digits > 0 && modifier_given) {
+            kitty_key_codes(first.value, number_count_ > 1 ? numbers_[1].value : 0, codes);
+        }
     } else if (number_count_ == 0) {
-        emit(Form::csi_plain, final_byte, codes);
+        const auto kitty = kitty_keys_ ? kitty_plain_csi_key(final_byte) : std::nullopt;
+        if (!kitty) return emit(Form::csi_plain, final_byte, codes);
+        if (kitty->extended) codes.push_back(0);
+        codes.push_back(kitty->code);
     } else if (first.digits > 0 && first.value == 1 && modifier_given) {
         emit(Form::csi_modified, final_byte, codes);
     }
 }
 
+bool KeyDecoder::take_keyboard_report() {
+    return std::exchange(keyboard_report_, false);
+}
+
 void KeyDecoder::take_report(std::uint8_t final_byte) {
+    // Only asked for when wanted. A terminal that has the protocol never sends the SCO
+    // console's forms, so its table holds from here on, before the push has reached it.
+    if (final_byte == 'u') keyboard_report_ = kitty_keys_ = true;
     if (final_byte != 'c') return;  // other reports are dropped like unknown keys
     // One answer for each query; one that was given up on may still come.
     if (queries_pending_ > 0) --queries_pending_;

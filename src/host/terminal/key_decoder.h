@@ -53,6 +53,12 @@ class KeyDecoder {
     // False once a query went unanswered for answer_patience_ms; an answer turns it on again.
     bool asking() const { return asking_; }
 
+    // The keyboard protocol query (CSI ? u) was answered since the last call: the terminal
+    // has the kitty keyboard protocol, whose key forms are read from then on.
+    bool take_keyboard_report();
+    // Read the kitty keyboard protocol's key forms (while it is pushed).
+    void use_kitty_keys(bool on) { kitty_keys_ = on; }
+
   private:
     enum class State { ground, escape, csi, ss3, linux_fkey, utf8, locale_char };
 
@@ -82,6 +88,8 @@ class KeyDecoder {
     bool may_ask_;
     bool asking_;
     int queries_pending_ = 0;
+    bool keyboard_report_ = false;
+    bool kitty_keys_ = false;
     std::int64_t query_ms_ = 0;  // when the oldest query still awaited went out
 
     // A CSI or SS3 sequence's numbers so far: ESC [ 1 ; 5 A holds 1 and 5.

@@ -77,7 +77,8 @@ Charset charset_from(const std::string& codeset, const char* fenedit_charset,
 TerminalOptions terminal_options(const char* fenedit_colors, const char* no_color,
                                  const char* colorterm, const char* term, const char* escdelay,
                                  const char* ssh_connection, const char* ssh_tty,
-                                 const char* codeset, const char* fenedit_charset) {
+                                 const char* codeset, const char* fenedit_charset,
+                                 const char* fenedit_keys) {
     TerminalOptions options;
     options.render.colours = colour_mode_from(fenedit_colors, no_color, colorterm, term);
     if (fenedit_colors && *fenedit_colors && !colour_mode_named(fenedit_colors)) {
@@ -87,6 +88,12 @@ TerminalOptions terminal_options(const char* fenedit_colors, const char* no_colo
     }
     options.escape_delay_ms = escape_delay_from(escdelay, ssh_connection, ssh_tty);
     options.ask_terminal = true;
+    const std::string keys = lower(fenedit_keys ? fenedit_keys : "");
+    options.kitty_keys = keys != "legacy";
+    if (!keys.empty() && keys != "legacy") {
+        options.warnings.push_back(std::string("FENEDIT_KEYS=") + fenedit_keys +
+                                   " is not legacy; the terminal's keyboard protocol is used");
+    }
     const std::string name = lower(codeset ? codeset : "");
     options.render.charset = charset_from(name, fenedit_charset, options.warnings);
     // Keys are typed in the locale's set whatever the output is forced to, unless it is UTF-8.
@@ -102,7 +109,8 @@ TerminalOptions terminal_options_from_environment() {
     return terminal_options(std::getenv("FENEDIT_COLORS"), std::getenv("NO_COLOR"),
                             std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("ESCDELAY"),
                             std::getenv("SSH_CONNECTION"), std::getenv("SSH_TTY"),
-                            ::nl_langinfo(CODESET), std::getenv("FENEDIT_CHARSET"));
+                            ::nl_langinfo(CODESET), std::getenv("FENEDIT_CHARSET"),
+                            std::getenv("FENEDIT_KEYS"));
 }
 
 TerminalBackend::TerminalBackend(int in_fd, const TerminalOptions& options, TerminalWriter write)
@@ -114,7 +122,10 @@ TerminalBackend::TerminalBackend(int in_fd, const TerminalOptions& options, Term
                options.ask_terminal),
       size_(tty_size()),
       start_ns_(monotonic_ns()) {
-    // Asked at once, so that the first Esc knows whether this terminal answers.
+    // Asked at once, so that the first Esc knows whether this terminal answers; the first
+    // frame does not wait for the answers. A terminal with the keyboard protocol answers its
+    // query before the device attributes.
+    if (options.ask_terminal && options.kitty_keys) static_cast<void>(write_("\x1b[?u"));
     if (options.ask_terminal) send_query();
 }
 
@@ -164,6 +175,7 @@ void TerminalBackend::wait_for_input() {
                           decoded);
         }
         if (decoder_.wants_query()) send_query();
+        if (decoder_.take_keyboard_report() && options_.kitty_keys) tty_push_keyboard_protocol();
     }
     // Keys pressed on a terminal too small to show the screen go nowhere.
     if (showing_too_small_) return;

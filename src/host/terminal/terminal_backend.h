@@ -22,17 +22,20 @@ struct TerminalOptions {
     bool locale_input = false;  // typed bytes in the locale's character set, not UTF-8
     // Ask the terminal whether a lone Esc is alone (device attributes), at start and after it.
     bool ask_terminal = false;
+    // Ask for the kitty keyboard protocol too, and push it when the terminal has it.
+    bool kitty_keys = false;
     // What the environment asks for that cannot be had, one line each, for standard error.
     std::vector<std::string> warnings;
 };
 
 // The options the environment asks for: colours, the character set, the Esc wait (ESCDELAY,
-// or longer over ssh). `codeset` is the locale's, as nl_langinfo(CODESET) names it;
-// FENEDIT_CHARSET overrides it.
+// or longer over ssh), the keyboard protocol (FENEDIT_KEYS=legacy: none). `codeset` is the
+// locale's, as nl_langinfo(CODESET) names it; FENEDIT_CHARSET overrides it.
 TerminalOptions terminal_options(const char* fenedit_colors, const char* no_color,
                                  const char* colorterm, const char* term, const char* escdelay,
                                  const char* ssh_connection, const char* ssh_tty,
-                                 const char* codeset, const char* fenedit_charset = nullptr);
+                                 const char* codeset, const char* fenedit_charset = nullptr,
+                                 const char* fenedit_keys = nullptr);
 
 // The same from the process's environment and locale, which it sets from the environment.
 TerminalOptions terminal_options_from_environment();

@@ -28,6 +28,11 @@ const std::string_view tty_leave_bytes =
 
 namespace {
 
+// Pushed after the enter bytes, popped before the leave bytes: the terminal keeps a stack for
+// each screen, so it must be popped while the alternate one is on.
+constexpr std::string_view keyboard_push_bytes = "\x1b[>1u";
+constexpr std::string_view keyboard_pop_bytes = "\x1b[<u";
+
 // How long a write waits for a terminal that takes nothing: a frame at most this long (then
 // it is given up, and an ending signal gives it up at once); the way out much less, since it
 // must not keep an ending run from ending.
@@ -48,7 +53,8 @@ struct Tty {
     volatile sig_atomic_t active = 0;
     // The first signal that ends the run, once it came; 0 until then.
     volatile sig_atomic_t ending_signal = 0;
-    volatile sig_atomic_t continued = 0;  // a SIGCONT came
+    volatile sig_atomic_t continued = 0;          // a SIGCONT came
+    volatile sig_atomic_t keyboard_protocol = 0;  // the kitty keyboard protocol is wanted
     std::array<int, 2> signal_pipe = {-1, -1};
     bool handlers_installed = false;
 };
@@ -158,6 +164,10 @@ bool set_up() {
     tty.active = 1;
     // A frame that follows sends every cell, so a stalled terminal loses nothing it keeps.
     static_cast<void>(write_fully(tty_enter_bytes.data(), tty_enter_bytes.size(), Patience::frame));
+    if (tty.keyboard_protocol) {
+        static_cast<void>(
+            write_fully(keyboard_push_bytes.data(), keyboard_push_bytes.size(), Patience::frame));
+    }
     return true;
 }
 
@@ -215,6 +225,7 @@ bool tty_start(int input, int output) {
     tty.in_fd = input;
     tty.out_fd = output;
     tty.ending_signal = 0;
+    tty.keyboard_protocol = 0;
     if (!install_handlers()) return false;
     open_write_fd(output);
     if (!set_up()) {
@@ -228,6 +239,10 @@ void tty_restore() {
     if (!tty.active) return;
     tty.active = 0;
     // As far as the terminal takes them: a stalled terminal must not keep the run from ending.
+    if (tty.keyboard_protocol) {
+        static_cast<void>(
+            write_fully(keyboard_pop_bytes.data(), keyboard_pop_bytes.size(), Patience::leaving));
+    }
     static_cast<void>(
         write_fully(tty_leave_bytes.data(), tty_leave_bytes.size(), Patience::leaving));
     // Nothing else could be tried if the terminal refused its own modes back.
@@ -253,6 +268,13 @@ bool tty_suspend() {
     // A stopped process runs the SIGCONT handler before raise() returns; without it, the
     // kernel discarded the stop (an orphaned process group, with nobody to continue it).
     return tty.continued != 0;
+}
+
+void tty_push_keyboard_protocol() {
+    if (!tty.active || tty.keyboard_protocol) return;
+    tty.keyboard_protocol = 1;
+    static_cast<void>(
+        write_fully(keyboard_push_bytes.data(), keyboard_push_bytes.size(), Patience::frame));
 }
 
 TerminalSize tty_size() {
