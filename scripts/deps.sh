@@ -5,7 +5,7 @@
 run_packages="cmake ninja-build g++"
 # What the whole suite needs besides; groff-base renders the manual page and dpkg-dev gives the
 # package its dependencies.
-test_packages="$run_packages libgtest-dev libbenchmark-dev tmux git clang libclang-rt-14-dev locales groff-base dpkg-dev"
+test_packages="$run_packages libgtest-dev libbenchmark-dev tmux git clang libclang-rt-14-dev locales groff-base dpkg-dev kitty xvfb xdotool"
 
 # The Windows build and wine for its tests: scripts/test installs them as root, and runs the
 # windows preset whenever they are there.

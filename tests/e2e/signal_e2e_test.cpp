@@ -59,12 +59,6 @@ TEST_F(Signals, TermDuringTheSavingNoticeKeepsTheSave) {
         same_files({{"PARTY1.SAV", saves.bytes("PARTY1.SAV")}}, {{"PARTY1.SAV", expected}}));
 }
 
-}  // namespace
-}  // namespace e2e
-
-namespace e2e {
-namespace {
-
 // Ctrl+Z under a shell with job control stops fenedit with the terminal given back, and fg
 // brings the screen back as it was; a shell without job control leaves the key ignored.
 TEST_F(Signals, CtrlZSuspendsWhereTheShellHasJobControl) {

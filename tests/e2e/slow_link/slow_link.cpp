@@ -5,7 +5,8 @@
 //
 //   slow_link GAP_MS KEEP|DROP PROGRAM [ARG...]
 //
-// Ends with the program's status (128 + N when a signal N ended it).
+// Ends with the program's status (128 + N when a signal N ended it). SLOW_LINK_LOG names a
+// file that gets a copy of all the program wrote.
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -76,6 +77,8 @@ int main(int argc, char** argv) {
         ::cfmakeraw(&raw);
         ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
     }
+    std::FILE* log = nullptr;
+    if (const char* name = std::getenv("SLOW_LINK_LOG")) log = std::fopen(name, "wb");
     std::deque<char> pending;  // from the terminal, not yet passed on
     std::int64_t next_due = 0;
     for (;;) {
@@ -96,6 +99,10 @@ int main(int argc, char** argv) {
             const ssize_t count = ::read(master, buffer, sizeof buffer);
             if (count <= 0) break;  // the program ended
             std::string out(buffer, static_cast<std::size_t>(count));
+            if (log != nullptr) {
+                std::fwrite(out.data(), 1, out.size(), log);
+                std::fflush(log);
+            }
             if (drop_queries) {
                 for (std::size_t at; (at = out.find("\x1b[c")) != std::string::npos;) {
                     out.erase(at, 3);
