@@ -269,6 +269,14 @@ TEST(KeyDecoder, EightBitLocalesTakeSingleBytesInTheirOwnSet) {
     EXPECT_EQ(decode("\xe9"), Codes{});  // in UTF-8 an unfinished character
 }
 
+// KOI8-R has graphics where the ISO 8859 sets have C1 controls: its ° (0x9C) is typed as °.
+TEST(KeyDecoder, KoiEightTakesItsBytesFrom0x80On) {
+    const test::ScopedLocale locale("KOI8-R");
+    if (!locale.ok()) GTEST_SKIP() << locale.problem();
+    EXPECT_EQ(decode("\x9c", InputCharset::locale), Codes{0xF8});
+    EXPECT_EQ(decode("\x80\x8d", InputCharset::locale), (Codes{0xC4, 0xDB}));
+}
+
 // A lone Esc is told from a sequence by the time until the next byte.
 TEST(KeyDecoder, EscWaitDecides) {
     struct Timed {
