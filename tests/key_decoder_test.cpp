@@ -155,7 +155,7 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
     check({
         {"\x1b[Z", {}},
         {"\x1b[99~", {}},
-        {"\x1b[<0;10;20M", {}},
+        {"\x1b[<0;10;20m", {}},  // a mouse button's release
         {"\x1b[?1;2c", {}},
         {"\x1b[24;80R", {}},
         {"\x1b[1;5;3A", {}},
@@ -513,6 +513,75 @@ TEST(KeyDecoder, KittyKeyboardProtocolForms) {
             EXPECT_EQ(codes, kitty ? on : off)
                 << (kitty ? "on: " : "off: ") << testing::PrintToString(std::string(bytes));
         }
+    }
+}
+
+// SGR mouse reports: a left press or a turn of the wheel is key_mouse with its report, in
+// order with the keys; anything else a mouse sends is dropped whole.
+TEST(KeyDecoder, MouseReports) {
+    using host::MouseAction;
+    using host::MouseReport;
+    struct MouseCase {
+        const char* bytes;
+        Codes codes;
+        std::vector<MouseReport> reports;
+    };
+    const Codes mouse = ext(0xFE);
+    for (const auto& [bytes, codes, reports] : {
+             MouseCase{"\x1b[<0;10;20M", mouse, {{MouseAction::click, 20, 10}}},
+             MouseCase{"\x1b[<0;1;1M", mouse, {{MouseAction::click, 1, 1}}},
+             MouseCase{"\x1b[<0;300;20M", mouse, {{MouseAction::click, 20, 300}}},  // past 223
+             MouseCase{"\x1b[<0;2000;1000M", mouse, {{MouseAction::click, 1000, 2000}}},
+             MouseCase{"\x1b[<64;5;6M", mouse, {{MouseAction::wheel_up, 6, 5}}},
+             MouseCase{"\x1b[<65;5;6M", mouse, {{MouseAction::wheel_down, 6, 5}}},
+             MouseCase{"\x1b[<4;3;4M", mouse, {{MouseAction::click, 4, 3}}},      // with Shift
+             MouseCase{"\x1b[<16;3;4M", mouse, {{MouseAction::click, 4, 3}}},     // with Ctrl
+             MouseCase{"\x1b[<80;3;4M", mouse, {{MouseAction::wheel_up, 4, 3}}},  // Ctrl+wheel
+             MouseCase{"\x1b[<0;3;4m", {}, {}},                                   // release
+             MouseCase{"\x1b[<1;3;4M", {}, {}},   // the middle button
+             MouseCase{"\x1b[<2;3;4M", {}, {}},   // the right button
+             MouseCase{"\x1b[<32;3;4M", {}, {}},  // motion with the left button held
+             MouseCase{"\x1b[<35;3;4M", {}, {}},  // motion, no button
+             MouseCase{"\x1b[<66;3;4M", {}, {}},  // the wheel to the side
+             MouseCase{"\x1b[<0;3M", {}, {}},
+             MouseCase{"\x1b[<0;3;4;5M", {}, {}},
+             MouseCase{"\x1b[<0;;4M", {}, {}},
+             MouseCase{"\x1b[<0;100000;4M", {}, {}},
+             MouseCase{"\x1b[<0;3:1;4M", {}, {}},
+             MouseCase{"\x1b[0;3;4M", {}, {}},  // no marker: not a report
+             MouseCase{"a\x1b[<0;3;4M\x1b[<0;3;4mb\x1b[<65;1;2M\r",
+                       {'a', 0, 0xFE, 'b', 0, 0xFE, 0x0D},
+                       {{MouseAction::click, 4, 3}, {MouseAction::wheel_down, 2, 1}}},
+         }) {
+        host::KeyDecoder decoder(40, InputCharset::utf8);
+        Codes got;
+        for (const char c : std::string(bytes)) decoder.feed(static_cast<std::uint8_t>(c), 0, got);
+        decoder.expire(1000, got);
+        EXPECT_EQ(got, codes) << testing::PrintToString(std::string(bytes));
+        EXPECT_EQ(decoder.take_mouse_reports(), reports)
+            << testing::PrintToString(std::string(bytes));
+        EXPECT_TRUE(decoder.take_mouse_reports().empty());
+    }
+}
+
+// A report split across reads, its pieces far apart: while the terminal's answer is awaited
+// it is still one report.
+TEST(KeyDecoder, SplitMouseReports) {
+    const std::string report = "\x1b[<0;120;7M";
+    for (std::size_t split = 1; split < report.size(); ++split) {
+        SCOPED_TRACE(split);
+        host::KeyDecoder decoder(40, InputCharset::utf8, true);
+        Codes codes;
+        for (std::size_t i = 0; i < report.size(); ++i) {
+            decoder.feed(static_cast<std::uint8_t>(report[i]), i < split ? 0 : 500, codes);
+            if (i + 1 == split && decoder.wants_query()) decoder.query_sent(0);
+        }
+        for (const char c : std::string("\x1b[?1;2c")) {
+            decoder.feed(static_cast<std::uint8_t>(c), 501, codes);
+        }
+        EXPECT_EQ(codes, ext(0xFE));
+        EXPECT_EQ(decoder.take_mouse_reports(),
+                  (std::vector<host::MouseReport>{{host::MouseAction::click, 7, 120}}));
     }
 }
 

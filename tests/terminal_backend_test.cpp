@@ -21,6 +21,7 @@
 #include <thread>
 #include <tuple>
 
+#include "host/mouse.h"
 #include "host/terminal/tty.h"
 #include "support/pty_pair.h"
 #include "support/terminal_model.h"
@@ -381,6 +382,51 @@ TEST_F(TerminalBackendTest, TheKeyboardProtocolIsPushedOnlyWhenReported) {
     asking.kitty_keys = false;
     host::TerminalBackend legacy(pty.terminal(), asking);
     EXPECT_EQ(pty.output(), "\x1b[c");
+}
+
+// A click or the wheel is key_mouse, in order with the keys, with its cell on the 80 x 25
+// screen: at 24 rows the terminal's first row is the screen's second. A click beside the
+// screen is nothing. The mouse reports are turned on only when wanted, and again on resume.
+TEST_F(TerminalBackendTest, MouseReportsAsKeyMouseWithTheScreensCell) {
+    using host::MouseAction;
+    using host::MouseEvent;
+    host::TerminalOptions with_mouse = options();
+    with_mouse.mouse = true;
+    struct Case {
+        int rows;
+        std::string bytes;
+        std::vector<MouseEvent> events;
+    };
+    for (const auto& [rows, bytes, events] : {
+             Case{25, "\x1b[<0;10;5M", {{MouseAction::click, 4, 9}}},
+             Case{24, "\x1b[<0;10;5M", {{MouseAction::click, 5, 9}}},
+             Case{25,
+                  "\x1b[<0;80;25M\x1b[<65;1;1M",
+                  {{MouseAction::click, 24, 79}, {MouseAction::wheel_down, 0, 0}}},
+             Case{30,
+                  "\x1b[<0;81;5M\x1b[<0;5;26M\x1b[<0;300;300M\x1b[<64;2;3M",
+                  {{MouseAction::wheel_up, 2, 1}}},
+         }) {
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        pty.resize(rows, 100);
+        host::TerminalBackend backend(pty.terminal(), with_mouse);
+        pty.type(bytes + "z");
+        for (const MouseEvent& event : events) {
+            EXPECT_EQ(read_codes(backend, 2), (std::vector<std::uint8_t>{0, 0xFE}));
+            EXPECT_EQ(host::mouse_event(), event);
+        }
+        EXPECT_EQ(backend.read_code(), 'z');
+    }
+    EXPECT_EQ(pty.output(), "\x1b[?1000h\x1b[?1006h");
+    host::tty_restore();
+    EXPECT_TRUE(pty.output().starts_with("\x1b[?1006l\x1b[?1000l"));
+    ASSERT_TRUE(host::tty_resume());
+    EXPECT_EQ(pty.output(), std::string(host::tty_enter_bytes) + "\x1b[?1000h\x1b[?1006h");
+    host::tty_restore();
+    ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
+    pty.output();
+    host::TerminalBackend without(pty.terminal(), options());
+    EXPECT_EQ(pty.output(), "");
 }
 
 TEST_F(TerminalBackendTest, SleepingLeavesKeysQueued) {

@@ -39,7 +39,7 @@ TEST(Tty, RawWhileRunningAndGivenBackAsItWas) {
 
     host::tty_restore();
     // each step undone, in reverse order
-    EXPECT_EQ(pty.output(), "\x1b[?1036r\x1b(B\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l");
+    EXPECT_EQ(pty.output(), "\x1b[?1006l\x1b[?1000l\x1b[?1036r\x1b(B\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l");
     termios after{};
     ASSERT_EQ(::tcgetattr(pty.terminal(), &after), 0);
     EXPECT_EQ(after.c_lflag, before.c_lflag);

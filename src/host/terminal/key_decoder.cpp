@@ -300,7 +300,8 @@ void KeyDecoder::csi(std::uint8_t byte, std::vector<std::uint8_t>& codes) {
 void KeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<std::uint8_t>& codes) {
     state_ = State::ground;
     if (marker_ == '?') return take_report(final_byte);
-    if (foreign_ || marker_ != 0) return;
+    if (marker_ == '<' && !foreign_) return take_mouse_report(final_byte, codes);
+    if (foreign_ || marker_ != 0 || number_count_ > 2) return;
     const Number& first = numbers_[0];
     const bool modifier_given = number_count_ < 2 || numbers_[1].digits > 0;
     if (final_byte == '~' || final_byte == '$' || final_byte == '^' || final_byte == '@') {
@@ -319,6 +320,34 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<std::uint8_t>& 
     } else if (first.digits > 0 && first.value == 1 && modifier_given) {
         emit(Form::csi_modified, final_byte, codes);
     }
+}
+
+std::vector<MouseReport> KeyDecoder::take_mouse_reports() {
+    return std::exchange(mouse_reports_, {});
+}
+
+// CSI < button ; column ; row M for a press, m for a release. Only presses of the left button
+// and turns of the wheel mean something; a motion report (never asked for) neither.
+void KeyDecoder::take_mouse_report(std::uint8_t final_byte, std::vector<std::uint8_t>& codes) {
+    if (final_byte != 'M' || number_count_ != 3) return;
+    for (const Number& number : numbers_) {
+        if (number.digits == 0) return;
+    }
+    const std::uint32_t button = numbers_[0].value;
+    constexpr std::uint32_t modifiers = 4 | 8 | 16;  // Shift, Alt, Ctrl: taken as a plain press
+    constexpr std::uint32_t motion = 32, wheel = 64;
+    const std::uint32_t plain = button & ~modifiers;
+    MouseAction action = MouseAction::click;
+    if (plain == wheel) {
+        action = MouseAction::wheel_up;
+    } else if (plain == wheel + 1) {
+        action = MouseAction::wheel_down;
+    } else if (plain != 0 || (button & motion) != 0) {
+        return;
+    }
+    mouse_reports_.push_back(MouseReport{action, numbers_[2].value, numbers_[1].value});
+    codes.push_back(0);
+    codes.push_back(key_mouse.code);
 }
 
 bool KeyDecoder::take_keyboard_report() {

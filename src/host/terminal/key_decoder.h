@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "host/mouse.h"
 #include "host/utf8.h"
 
 namespace host {
@@ -29,6 +30,13 @@ int escape_delay_from(const char* escdelay, const char* ssh_connection, const ch
 // How typed bytes from 0x80 up are read: as UTF-8, or through the C library in the locale's
 // character set (LC_CTYPE as it is when they arrive).
 enum class InputCharset { utf8, locale };
+
+// A mouse report as the terminal sends it (SGR, mode 1006): cells counted from 1.
+struct MouseReport {
+    MouseAction action;
+    std::uint32_t row, column;
+    friend constexpr bool operator==(MouseReport, MouseReport) = default;
+};
 
 class KeyDecoder {
   public:
@@ -56,6 +64,9 @@ class KeyDecoder {
     // The keyboard protocol query (CSI ? u) was answered since the last call: the terminal
     // has the kitty keyboard protocol, whose key forms are read from then on.
     bool take_keyboard_report();
+    // The mouse reports whose key_mouse came out since the last call, in order.
+    std::vector<MouseReport> take_mouse_reports();
+
     // Read the kitty keyboard protocol's key forms (while it is pushed).
     void use_kitty_keys(bool on) { kitty_keys_ = on; }
 
@@ -79,6 +90,7 @@ class KeyDecoder {
     void take_character(char32_t character, std::vector<std::uint8_t>& codes);
     // A report the terminal sent of its own, CSI ? ... with `final_byte`; never a key.
     void take_report(std::uint8_t final_byte);
+    void take_mouse_report(std::uint8_t final_byte, std::vector<std::uint8_t>& codes);
 
     int escape_delay_ms_;
     InputCharset charset_;
@@ -90,6 +102,7 @@ class KeyDecoder {
     int queries_pending_ = 0;
     bool keyboard_report_ = false;
     bool kitty_keys_ = false;
+    std::vector<MouseReport> mouse_reports_;
     std::int64_t query_ms_ = 0;  // when the oldest query still awaited went out
 
     // A CSI or SS3 sequence's numbers so far: ESC [ 1 ; 5 A holds 1 and 5.
@@ -97,7 +110,7 @@ class KeyDecoder {
         std::uint32_t value = 0;
         int digits = 0;  // none: the number was left empty
     };
-    static constexpr std::size_t max_numbers = 2;  // a key's, and a modifier
+    static constexpr std::size_t max_numbers = 3;  // a key's and a modifier; a mouse report's
     static constexpr int max_digits = 5;           // no key's number is longer
     std::array<Number, max_numbers> numbers_{};
     std::size_t number_count_ = 0;  // numbers begun: a digit or a ';' begins one

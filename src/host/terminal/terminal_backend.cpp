@@ -106,11 +106,13 @@ TerminalOptions terminal_options(const char* fenedit_colors, const char* no_colo
 TerminalOptions terminal_options_from_environment() {
     // A locale that cannot be set leaves "C", whose codeset is taken as UTF-8: as good a guess.
     std::setlocale(LC_ALL, "");
-    return terminal_options(std::getenv("FENEDIT_COLORS"), std::getenv("NO_COLOR"),
-                            std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("ESCDELAY"),
-                            std::getenv("SSH_CONNECTION"), std::getenv("SSH_TTY"),
-                            ::nl_langinfo(CODESET), std::getenv("FENEDIT_CHARSET"),
-                            std::getenv("FENEDIT_KEYS"));
+    TerminalOptions options = terminal_options(
+        std::getenv("FENEDIT_COLORS"), std::getenv("NO_COLOR"), std::getenv("COLORTERM"),
+        std::getenv("TERM"), std::getenv("ESCDELAY"), std::getenv("SSH_CONNECTION"),
+        std::getenv("SSH_TTY"), ::nl_langinfo(CODESET), std::getenv("FENEDIT_CHARSET"),
+        std::getenv("FENEDIT_KEYS"));
+    options.mouse = mouse_wanted();
+    return options;
 }
 
 TerminalBackend::TerminalBackend(int in_fd, const TerminalOptions& options, TerminalWriter write)
@@ -127,6 +129,7 @@ TerminalBackend::TerminalBackend(int in_fd, const TerminalOptions& options, Term
     // query before the device attributes.
     if (options.ask_terminal && options.kitty_keys) static_cast<void>(write_("\x1b[?u"));
     if (options.ask_terminal) send_query();
+    if (options.mouse) tty_enable_mouse();
 }
 
 void TerminalBackend::send_query() {
@@ -142,6 +145,11 @@ std::uint8_t TerminalBackend::read_code() {
     while (codes_.empty()) wait_for_input();
     const std::uint8_t code = codes_.front();
     codes_.pop_front();
+    if (after_zero_ && code == key_mouse.code && !mouse_events_.empty()) {
+        set_mouse_event(mouse_events_.front());
+        mouse_events_.pop_front();
+    }
+    after_zero_ = !after_zero_ && code == 0;
     return code;
 }
 
@@ -177,16 +185,35 @@ void TerminalBackend::wait_for_input() {
         if (decoder_.wants_query()) send_query();
         if (decoder_.take_keyboard_report() && options_.kitty_keys) tty_push_keyboard_protocol();
     }
+    queue(decoded);
+}
+
+void TerminalBackend::queue(const std::vector<std::uint8_t>& decoded) {
+    const std::vector<MouseReport> reports = decoder_.take_mouse_reports();
+    std::size_t report = 0;
     // Keys pressed on a terminal too small to show the screen go nowhere.
     if (showing_too_small_) return;
+    const int top_row = first_shown_row(size_);
     for (std::size_t i = 0; i < decoded.size(); ++i) {
-        if (decoded[i] == 0 && i + 1 < decoded.size()) {
+        if (decoded[i] == 0 && i + 1 < decoded.size() && decoded[i + 1] == key_mouse.code) {
+            ++i;
+            if (report == reports.size()) continue;
+            const MouseReport& at = reports[report++];
+            // The screen stands at the terminal's top-left; a click beside it is no click.
+            const std::int64_t row = static_cast<std::int64_t>(at.row) - 1 + top_row;
+            const std::int64_t column = static_cast<std::int64_t>(at.column) - 1;
+            if (row < 0 || row >= screen_rows || column < 0 || column >= screen_columns) continue;
+            mouse_events_.push_back(MouseEvent{at.action, static_cast<std::uint8_t>(row),
+                                               static_cast<std::uint8_t>(column)});
+            codes_.insert(codes_.end(), {0, key_mouse.code});
+        } else if (decoded[i] == 0 && i + 1 < decoded.size()) {
             codes_.push_back(decoded[i++]);  // an extended key: its scan code is no Ctrl+Z
+            codes_.push_back(decoded[i]);
         } else if (decoded[i] == ctrl_z) {
             suspend();
-            continue;
+        } else {
+            codes_.push_back(decoded[i]);
         }
-        codes_.push_back(decoded[i]);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/backend.h"
+#include "host/mouse.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/renderer.h"
 #include "host/terminal/tty.h"
@@ -24,6 +25,7 @@ struct TerminalOptions {
     bool ask_terminal = false;
     // Ask for the kitty keyboard protocol too, and push it when the terminal has it.
     bool kitty_keys = false;
+    bool mouse = false;  // report clicks and the wheel
     // What the environment asks for that cannot be had, one line each, for standard error.
     std::vector<std::string> warnings;
 };
@@ -65,12 +67,16 @@ class TerminalBackend : public Backend {
     void send_query();
     // Gives the terminal back and stops, as SIGTSTP does; set up again on continuing.
     void suspend();
+    // Takes the decoded codes and the mouse reports among them into the queues.
+    void queue(const std::vector<std::uint8_t>& decoded);
 
     int in_fd_;
     TerminalOptions options_;
     TerminalWriter write_;
     KeyDecoder decoder_;
     std::deque<std::uint8_t> codes_;
+    std::deque<MouseEvent> mouse_events_;  // one for each key_mouse in codes_
+    bool after_zero_ = false;              // the last code handed out announced a scan code
     TerminalSize size_;
     TextScreen wanted_{};
     TextScreen sent_{};

@@ -27,6 +27,7 @@ const char* const console_help =
     "  FENEDIT_CHARSET  utf8 or ascii, in place of the locale's character set\n"
     "  ESCDELAY         ms that tell a lone Esc from a key where the terminal\n"
     "                   does not answer its query (40; 100 over ssh)\n"
+    "  FENEDIT_MOUSE    0: as --no-mouse\n"
     "  FENEDIT_KEYS     legacy: not the kitty keyboard protocol, even where the\n"
     "                   terminal has it\n"
     "  XDG_STATE_HOME   backups go to $XDG_STATE_HOME/fenedit/backups\n"

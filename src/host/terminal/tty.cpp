@@ -20,11 +20,12 @@ namespace host {
 // Alternate screen, autowrap off, cursor hidden until a frame places it, and xterm's Alt keys
 // as ESC and the key (metaSendsEscape, saved first): otherwise Alt+0 comes as a "°".
 const std::string_view tty_enter_bytes = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1036s\x1b[?1036h";
+// The mouse reports off (also when never turned on: a crashed program may have left them),
 // metaSendsEscape as it was, the ordinary character set (a frame cut short may have left line
 // drawing on), colours and cursor shape back to the terminal's, cursor shown, autowrap on, main
 // screen back.
 const std::string_view tty_leave_bytes =
-    "\x1b[?1036r\x1b(B\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+    "\x1b[?1006l\x1b[?1000l\x1b[?1036r\x1b(B\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 namespace {
 
@@ -32,6 +33,8 @@ namespace {
 // each screen, so it must be popped while the alternate one is on.
 constexpr std::string_view keyboard_push_bytes = "\x1b[>1u";
 constexpr std::string_view keyboard_pop_bytes = "\x1b[<u";
+// Presses and the wheel only (never motion), reported as SGR, which has no limit of 223 cells.
+constexpr std::string_view mouse_on_bytes = "\x1b[?1000h\x1b[?1006h";
 
 // How long a write waits for a terminal that takes nothing: a frame at most this long (then
 // it is given up, and an ending signal gives it up at once); the way out much less, since it
@@ -55,6 +58,7 @@ struct Tty {
     volatile sig_atomic_t ending_signal = 0;
     volatile sig_atomic_t continued = 0;          // a SIGCONT came
     volatile sig_atomic_t keyboard_protocol = 0;  // the kitty keyboard protocol is wanted
+    bool mouse = false;                           // the mouse reports are wanted
     std::array<int, 2> signal_pipe = {-1, -1};
     bool handlers_installed = false;
 };
@@ -168,6 +172,10 @@ bool set_up() {
         static_cast<void>(
             write_fully(keyboard_push_bytes.data(), keyboard_push_bytes.size(), Patience::frame));
     }
+    if (tty.mouse) {
+        static_cast<void>(
+            write_fully(mouse_on_bytes.data(), mouse_on_bytes.size(), Patience::frame));
+    }
     return true;
 }
 
@@ -226,6 +234,7 @@ bool tty_start(int input, int output) {
     tty.out_fd = output;
     tty.ending_signal = 0;
     tty.keyboard_protocol = 0;
+    tty.mouse = false;
     if (!install_handlers()) return false;
     open_write_fd(output);
     if (!set_up()) {
@@ -275,6 +284,12 @@ void tty_push_keyboard_protocol() {
     tty.keyboard_protocol = 1;
     static_cast<void>(
         write_fully(keyboard_push_bytes.data(), keyboard_push_bytes.size(), Patience::frame));
+}
+
+void tty_enable_mouse() {
+    if (!tty.active || tty.mouse) return;
+    tty.mouse = true;
+    static_cast<void>(write_fully(mouse_on_bytes.data(), mouse_on_bytes.size(), Patience::frame));
 }
 
 TerminalSize tty_size() {

@@ -37,6 +37,10 @@ bool tty_suspend();
 // it again.
 void tty_push_keyboard_protocol();
 
+// Turns on the mouse reports (SGR, presses and the wheel: modes 1006 and 1000), and again on
+// every resume. The leave bytes always turn them off.
+void tty_enable_mouse();
+
 TerminalSize tty_size();
 
 // The file descriptor that becomes readable when a signal came, for poll().
