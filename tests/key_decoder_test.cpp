@@ -423,6 +423,19 @@ TEST(KeyDecoder, AnUnansweredQueryLeavesTheWaitToDecide) {
     EXPECT_FALSE(at_start.deadline());
     EXPECT_EQ(codes, (Codes{0x1B, 0x1B}));
 
+    // The patience runs out while a key is half received: the key is read by the wait, and
+    // no deadline is left behind in the past.
+    host::KeyDecoder overdue(40, InputCharset::utf8, true);
+    Codes keys;
+    overdue.query_sent(0);
+    overdue.feed(0x1B, host::answer_patience_ms - 10, keys);
+    overdue.feed('O', host::answer_patience_ms + 20, keys);
+    EXPECT_FALSE(overdue.asking());
+    EXPECT_EQ(overdue.deadline(), host::answer_patience_ms + 60);
+    overdue.feed('A', host::answer_patience_ms + 30, keys);
+    EXPECT_EQ(keys, ext(0x48));
+    EXPECT_FALSE(overdue.deadline());
+
     // Asking was not wanted: never asks, whatever comes.
     host::KeyDecoder quiet(40, InputCharset::utf8, false);
     quiet.feed(0x1B, 0, codes);

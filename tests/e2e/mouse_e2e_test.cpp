@@ -15,7 +15,8 @@ class Mouse : public InTmux {};
 // held (1002) and any motion (1003).
 std::string mouse_modes(TmuxSession& session) {
     return session.tmux(
-        {"display-message", "-p", "#{mouse_standard_flag}#{mouse_sgr_flag}#{mouse_button_flag}#{mouse_all_flag}"});
+        {"display-message", "-p",
+         "#{mouse_standard_flag}#{mouse_sgr_flag}#{mouse_button_flag}#{mouse_all_flag}"});
 }
 
 TEST_F(Mouse, ReportsOnWhileRunningUnlessLeftToTheTerminal) {

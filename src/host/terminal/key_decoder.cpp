@@ -177,14 +177,18 @@ void KeyDecoder::query_sent(std::int64_t ms) {
     if (queries_pending_++ == 0) query_ms_ = ms;
 }
 
+void KeyDecoder::give_up_on_answer(std::int64_t ms) {
+    if (!asking_ || queries_pending_ == 0) return;
+    if (ms <= query_ms_ + std::max(answer_patience_ms, escape_delay_ms_)) return;
+    // No answer in all that time: from here on the wait alone decides.
+    asking_ = false;
+    queries_pending_ = 0;
+}
+
 void KeyDecoder::expire(std::int64_t ms, std::vector<std::uint8_t>& codes) {
+    give_up_on_answer(ms);
     const auto due = deadline();
     if (!due || ms <= *due) return;
-    if (asking_ && queries_pending_ > 0) {
-        // No answer in all that time: from here on the wait alone decides.
-        asking_ = false;
-        queries_pending_ = 0;
-    }
     if (state_ == State::escape) codes.push_back(esc);
     state_ = State::ground;
     utf8_ = Utf8Decoder{};

@@ -90,6 +90,9 @@ class KeyDecoder {
     void take_character(char32_t character, std::vector<std::uint8_t>& codes);
     // A report the terminal sent of its own, CSI ? ... with `final_byte`; never a key.
     void take_report(std::uint8_t final_byte);
+    // Once the answer awaited is overdue at `ms`, the terminal is taken for one that never
+    // answers.
+    void give_up_on_answer(std::int64_t ms);
     void take_mouse_report(std::uint8_t final_byte, std::vector<std::uint8_t>& codes);
 
     int escape_delay_ms_;
