@@ -119,6 +119,26 @@ std::string file_text(const std::string& path) {
     return text.str();
 }
 
+// Waits until the pane shows `text`, for a few seconds.
+bool pane_shows(const std::string& socket, const std::string& text) {
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (Clock::now() < until) {
+        std::string shown;
+        const std::string command = "tmux -L " + socket + " capture-pane -p 2>/dev/null";
+        if (FILE* pane = ::popen(command.c_str(), "r")) {
+            std::array<char, 4096> buffer{};
+            for (std::size_t count;
+                 (count = std::fread(buffer.data(), 1, buffer.size(), pane)) > 0;) {
+                shown.append(buffer.data(), count);
+            }
+            ::pclose(pane);
+        }
+        if (shown.find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
 // In a real tmux: from the send-keys command to the frame in the pane's output (pipe-pane).
 // Both keys pay for starting the tmux client alike.
 void KeyInTmux(benchmark::State& state, const std::string& hex) {
@@ -131,12 +151,21 @@ void KeyInTmux(benchmark::State& state, const std::string& hex) {
     const std::string log = (directory.path / "pane.out").string();
     const std::string wanted = hex == "0d" ? "Aldric Vane" : "continue";
     for (auto _ : state) {
-        run({"tmux", "-L", socket, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25",
-             "-c", directory.path.string(), "env", "-u", "ESCDELAY", "TERM=tmux-256color",
-             program()});
-        run({"tmux", "-L", socket, "pipe-pane", "-O", "cat >> " + log});
-        // pipe-pane sees only what comes after it: the picker is drawn by now
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Now and then a server started in a hurry is gone at once: it is started again.
+        bool started = false;
+        for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+            run({"tmux", "-L", socket, "kill-server"});
+            run({"tmux", "-L", socket, "-f", "/dev/null", "new-session", "-d", "-x", "80", "-y",
+                 "25", "-c", directory.path.string(), "env", "-u", "ESCDELAY", "TERM=tmux-256color",
+                 program()});
+            run({"tmux", "-L", socket, "pipe-pane", "-O", "cat >> " + log});
+            // pipe-pane sees only what comes after it: the picker is waited for on the pane
+            started = pane_shows(socket, "CHARLIE");
+        }
+        if (!started) {
+            state.SkipWithError("no picker");
+            break;
+        }
         run({"tmux", "-L", socket, "send-keys", "Right"});
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const std::size_t before = file_size(log);
