@@ -488,17 +488,29 @@ enum class Stop { signal, ctrl_z };
     ::_exit(code);
 }
 
+// Forks that child with the terminal given back first: in a group of its own, so that the
+// stop is not discarded, or `alone` in a session of its own, where nobody can continue it.
+pid_t fork_stopping_child(test::PtyPair& pty, Stop how, const host::TerminalOptions& options,
+                          bool alone) {
+    host::tty_restore();
+    pty.output();
+    const pid_t child = pty.fork_process();
+    if (child == 0) {
+        if (alone) {
+            ::setsid();
+        } else {
+            ::setpgid(0, 0);
+        }
+        stop_then_exit_with_a_key(pty, how, options);
+    }
+    return child;
+}
+
 TEST_F(TerminalBackendTest, StopGivesTheTerminalBackAndContinueDrawsEverything) {
     for (const Stop how : {Stop::signal, Stop::ctrl_z}) {
         SCOPED_TRACE(how == Stop::signal ? "SIGTSTP" : "Ctrl+Z");
-        host::tty_restore();
-        pty.output();
-        const pid_t child = pty.fork_process();
+        const pid_t child = fork_stopping_child(pty, how, options(), false);
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::setpgid(0, 0);  // a group of its own, so the stop is not discarded
-            stop_then_exit_with_a_key(pty, how, options());
-        }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
         ASSERT_TRUE(WIFSTOPPED(status));
@@ -625,14 +637,8 @@ TEST_F(TerminalBackendTest, AWaitThatFailsEndsTheRunWithAMessage) {
 TEST_F(TerminalBackendTest, AStopThatIsDiscardedSetsTheTerminalUpAgainAtOnce) {
     for (const Stop how : {Stop::signal, Stop::ctrl_z}) {
         SCOPED_TRACE(how == Stop::signal ? "SIGTSTP" : "Ctrl+Z");
-        host::tty_restore();
-        pty.output();
-        const pid_t child = pty.fork_process();
+        const pid_t child = fork_stopping_child(pty, how, options(), true);
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::setsid();
-            stop_then_exit_with_a_key(pty, how, options());
-        }
         std::string written;
         std::size_t resumed_at = std::string::npos;
         for (int tries = 0; tries < 200; ++tries) {
