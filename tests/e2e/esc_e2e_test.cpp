@@ -37,6 +37,22 @@ TEST_F(EscKey, AKeySpreadOutByASlowLinkIsOneKey) {
     EXPECT_TRUE(end_run_from_picker(session));  // and a lone Esc over the same slow link
 }
 
+// Over the slow link every byte comes alone, so each key's ESC is asked about and the answer
+// comes a byte at a time: none of it reaches the name editor, and the keys around it do.
+TEST_F(EscKey, AnAnswerInPiecesNeverReachesTheNameEditor) {
+    SampleSaves saves;
+    TmuxSession session(behind_slow_link(saves.path(), 60, true));
+    ASSERT_TRUE(open_roster_on(session, saves.path(), "Down"));
+    session.send_keys({"Enter"});
+    ASSERT_TRUE(wait_for_cells(session, {{8, 23, "Aldo     ", 0x5E}}));
+    session.send_keys({"Enter"});
+    session.send_text("x");
+    session.send_bytes("\x1b[C");  // Right, which the name editor ignores
+    session.send_text("y");
+    session.send_keys({"Enter"});
+    ASSERT_TRUE(wait_for_cells(session, {{8, 23, "Aldoxy   ", 0x5E}}));
+}
+
 // With a wait of 5 s a lone Esc that waited for it would not show the prompt in time.
 TEST_F(EscKey, ALoneEscActsWhenTheTerminalAnswers) {
     SampleSaves saves;
