@@ -356,6 +356,23 @@ TEST_F(TerminalBackendTest, ALoneEscComesWithTheTerminalsAnswer) {
 
 // The keyboard protocol is asked for at start and pushed only when the terminal reports it;
 // every way out pops it before the leave bytes, and setting up again pushes it again.
+// The run's end waits for an answer still owed, so that it does not reach the shell.
+TEST_F(TerminalBackendTest, TheEndTakesTheAnswersStillOwed) {
+    host::TerminalOptions asking = options();
+    asking.ask_terminal = true;
+    host::TerminalBackend backend(pty.terminal(), asking);
+    EXPECT_EQ(pty.output(), "\x1b[c");
+    std::thread slow_terminal([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pty.type("\x1b[?1;");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pty.type("2c");
+    });
+    backend.take_owed_answers();
+    slow_terminal.join();
+    EXPECT_EQ(pty.unread_input(), 0);
+}
+
 TEST_F(TerminalBackendTest, TheKeyboardProtocolIsPushedOnlyWhenReported) {
     host::TerminalOptions asking = options();
     asking.ask_terminal = true;

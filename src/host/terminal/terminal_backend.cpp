@@ -222,6 +222,24 @@ void TerminalBackend::suspend() {
     if (!tty_suspend()) set_up_again();
 }
 
+void TerminalBackend::take_owed_answers() {
+    constexpr std::int64_t most_ms = 1000;
+    const std::int64_t give_up = now_ms() + most_ms;
+    while (decoder_.asking() && decoder_.queries_pending() > 0) {
+        const std::int64_t left = give_up - now_ms();
+        if (left <= 0) return;
+        pollfd input{in_fd_, POLLIN, 0};
+        if (::poll(&input, 1, static_cast<int>(left)) <= 0) continue;
+        std::array<std::uint8_t, 256> bytes{};
+        const ssize_t count = ::read(in_fd_, bytes.data(), bytes.size());
+        if (count <= 0) return;
+        std::vector<std::uint8_t> ignored;  // keys typed as the run ends go nowhere
+        for (ssize_t i = 0; i < count; ++i) {
+            decoder_.feed(bytes[static_cast<std::size_t>(i)], now_ms(), ignored);
+        }
+    }
+}
+
 void TerminalBackend::sleep_until(std::int64_t ms) {
     for (std::int64_t now = now_ms(); now < ms; now = now_ms()) {
         pollfd signals{tty_signal_fd(), POLLIN, 0};

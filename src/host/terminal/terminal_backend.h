@@ -56,6 +56,10 @@ class TerminalBackend : public Backend {
     void sleep_until(std::int64_t ms) override;
     void present(const TextScreen& screen) override;
 
+    // Before the terminal is given back: waits, a second at most, for the answers the terminal
+    // still owes, and swallows them, so that none reaches the shell after the run.
+    void take_owed_answers();
+
   private:
     // Waits for key bytes or a signal, until the key decoder's deadline if it has one.
     void wait_for_input();

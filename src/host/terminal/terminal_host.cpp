@@ -61,6 +61,7 @@ int run_on_console(void (*program)()) {
     use_backend(&backend);
     program();
     backend.present(text_screen);  // the closing clear, while the terminal is still ours
+    backend.take_owed_answers();
     use_backend(nullptr);
     tty_restore();
     return 0;
