@@ -13,9 +13,9 @@
 
 #include "host/backend.h"
 #include "host/keys.h"
-#include "host/scripted_backend.h"
 #include "screen/pick_file.h"
 #include "support/directories.h"
+#include "support/scripted_backend.h"
 #include "support/temp_directory.h"
 
 namespace {
@@ -61,10 +61,10 @@ void readdir_alone(benchmark::State& state) {
 
 // The picker, as the program calls it, listing its folder once and left with Esc.
 void pick_once() {
-    host::ScriptedBackend backend({host::key_esc});
+    test::ScriptedBackend backend({host::key_esc});
     host::use_backend(&backend);
-    std::string chosen =
-        screen::pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", nullptr);
+    screen::PickResult chosen =
+        screen::pick_file({8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", nullptr});
     benchmark::DoNotOptimize(chosen);
     host::use_backend(nullptr);
 }

@@ -12,10 +12,10 @@
 #include "flow/program.h"
 #include "flow/title_screen.h"
 #include "host/keys.h"
-#include "host/scripted_backend.h"
 #include "screen/kit.h"
 #include "support/directories.h"
 #include "support/save_fixture.h"
+#include "support/scripted_backend.h"
 #include "support/scripted_run.h"
 
 namespace bench {
@@ -50,13 +50,13 @@ struct SaveDirectory : test::TempDir {
 };
 
 // The frames of a whole run from the title screen on, one per key asked for.
-inline std::vector<host::Frame> main_frames(const std::vector<host::Key>& keys) {
+inline std::vector<test::Frame> main_frames(const std::vector<host::Key>& keys) {
     return test::run_scripted(keys, flow::main).key_frames();
 }
 
 // The sheet of member 0 of `path` over the title screen, as the roster runs it: the name
 // already read back, the cursor hidden.
-inline std::vector<host::Frame> sheet_frames(const std::string& path,
+inline std::vector<test::Frame> sheet_frames(const std::string& path,
                                              const std::vector<host::Key>& keys) {
     return test::run_scripted(keys,
                               [&] {

@@ -36,7 +36,7 @@ struct RealScreens {
 };
 
 // The frames before and after a key, which must have changed something.
-Change change(const std::vector<host::Frame>& frames, std::size_t before) {
+Change change(const std::vector<test::Frame>& frames, std::size_t before) {
     if (frames.size() <= before + 1 || frames[before].screen == frames[before + 1].screen) {
         std::abort();
     }

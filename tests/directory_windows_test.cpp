@@ -4,11 +4,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host/directory.h"
+#include "host/windows/long_path.h"
 #include "host/windows/wide_text.h"
 #include "support/temp_directory.h"
 
@@ -83,6 +85,82 @@ TEST(WindowsDirectories, TheWorkingDirectoryIsADrivePathWithBackslashes) {
     EXPECT_EQ(inside->find('/'), std::string::npos) << *inside;
     ASSERT_TRUE(host::change_directory(".."));
     EXPECT_FALSE(host::change_directory("NOWHERE"));
+    ASSERT_TRUE(host::change_directory(*before));
+}
+
+// Every failing call says why in errno, as the picker's messages read it.
+TEST(WindowsDirectories, AFailingCallSaysWhyInErrno) {
+    const test::TempDir dir;
+    dir.make_file("PARTY1.SAV", "x");
+    const std::string missing = dir.inside("MISSING"), file = dir.inside("PARTY1.SAV");
+    struct Case {
+        const char* what;
+        bool (*call)(const std::string&);
+        std::string path;
+        int error;
+    };
+    const auto lists = [](const std::string& path) {
+        return host::list_directory(path, [](std::string_view, host::EntryKind) { return true; });
+    };
+    const auto enters = [](const std::string& path) { return host::change_directory(path); };
+    for (const auto& [what, call, path, error] : {
+             Case{"list a missing folder", lists, missing, ENOENT},
+             Case{"list in a missing folder", lists, missing + "\\DEEPER", ENOENT},
+             Case{"enter a missing folder", enters, missing, ENOENT},
+             Case{"enter a file", enters, file, ENOTDIR},
+             Case{"enter a drive that is not there", enters, "\\\\?\\Q:\\", ENOENT},
+         }) {
+        errno = 0;
+        EXPECT_FALSE(call(path)) << what;
+        EXPECT_EQ(errno, error) << what;
+    }
+}
+
+// The "\\?\" form is taken only by a path too long for the plain one, and shown without it.
+TEST(WindowsLongPaths, TheExtendedFormOnlyForALongPath) {
+    const std::wstring long_name(300, L'a');
+    const std::wstring long_path = L"C:\\" + long_name;
+    struct Case {
+        std::wstring full, system, shown;
+    };
+    for (const auto& [full, system, shown] : {
+             Case{L"C:\\GAMES\\PARTY1.SAV", L"C:\\GAMES\\PARTY1.SAV", L"C:\\GAMES\\PARTY1.SAV"},
+             Case{long_path, L"\\\\?\\" + long_path, long_path},
+             Case{L"\\\\server\\share\\" + long_name, L"\\\\?\\UNC\\server\\share\\" + long_name,
+                  L"\\\\server\\share\\" + long_name},
+             Case{L"\\\\?\\" + long_path, L"\\\\?\\" + long_path, long_path},
+             Case{L"\\\\.\\COM1", L"\\\\.\\COM1", L"\\\\.\\COM1"},
+         }) {
+        EXPECT_EQ(host::extended_form(full), system);
+        EXPECT_EQ(host::plain_form(system), shown);
+    }
+}
+
+// A folder and a save 300 characters and more from the drive's root: listed, entered, named.
+TEST(WindowsLongPaths, AFolderThreeHundredCharactersDeepIsListedAndEntered) {
+    const test::TempDir dir;
+    std::string deep = dir.path.string();
+    while (deep.size() < 300) {
+        deep += "\\" + std::string(40, static_cast<char>('a' + deep.size() % 26));
+        ASSERT_TRUE(CreateDirectoryW(host::system_path(deep).c_str(), nullptr)) << deep.size();
+    }
+    const std::string save = deep + "\\PARTY1.SAV";
+    const HANDLE made = CreateFileW(host::system_path(save).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    CloseHandle(made);
+
+    bool read = false;
+    EXPECT_EQ(listing_of(deep, &read),
+              (Listed{{"..", host::EntryKind::directory}, {"PARTY1.SAV", host::EntryKind::file}}));
+    EXPECT_TRUE(read);
+    const auto before = host::working_directory();
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(host::change_directory(deep));
+    EXPECT_EQ(host::working_directory(), deep);
+    EXPECT_EQ(listing_of(".").size(), 2u);
+    ASSERT_TRUE(host::change_directory(".."));
+    EXPECT_EQ(host::working_directory(), deep.substr(0, deep.find_last_of('\\')));
     ASSERT_TRUE(host::change_directory(*before));
 }
 

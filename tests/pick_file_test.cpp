@@ -10,6 +10,7 @@
 
 #include "screen/kit.h"
 #include "support/directories.h"
+#include "support/picker_cases.h"
 #include "support/picker_screen.h"
 #include "support/scripted_run.h"
 
@@ -20,10 +21,7 @@ using host::key_down;
 using host::key_end;
 using host::key_enter;
 using host::key_esc;
-using host::key_home;
 using host::key_left;
-using host::key_pgdn;
-using host::key_pgup;
 using host::key_right;
 using host::key_up;
 using host::plain_key;
@@ -32,23 +30,16 @@ struct Picked {
     test::ScriptedRun run;
     std::string path;
     int state;
+    bool read_a_key;
 };
 
 // The picker as main calls it.
 Picked pick(const std::vector<Key>& keys, void (*on_open)() = nullptr) {
-    std::string path;
-    int state = -1;
+    screen::PickResult result{"?", -1, false};
     auto run = test::run_scripted(keys, [&] {
-        path = screen::pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", on_open);
-        state = screen::kit_error;
+        result = screen::pick_file({8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", on_open});
     });
-    return {std::move(run), path, state};
-}
-
-std::vector<Key> repeated(Key key, int times, std::vector<Key> then = {}) {
-    std::vector<Key> keys(static_cast<std::size_t>(times), key);
-    keys.insert(keys.end(), then.begin(), then.end());
-    return keys;
+    return {std::move(run), result.path, result.state, result.read_a_key};
 }
 
 std::string working() {
@@ -154,67 +145,31 @@ TEST(PickFileLayout, TitleCentredOrCut) {
     }
 }
 
-// 18 entries, 5 to a row: "../" a0-a3 | a4-a8 | a9 b0-b3 | b4 b5 x
+// The 18 entries of the shared key cases, as subdirectories of a real directory.
 struct PickFileKeys : ::testing::Test {
     test::TempDir temp{test::TempDir::moves_in};
     PickFileKeys() {
-        for (const char* name : {"a0", "a1", "a2", "a3", "a4", "a5", "a6", "a7", "a8", "a9", "b0",
-                                 "b1", "b2", "b3", "b4", "b5", "x"}) {
-            temp.make_directory(name);
+        for (const char* name : test::eighteen_subdirectories) temp.make_directory(name);
+    }
+
+    void expect_after_keys(const std::vector<test::PickerKeysCase>& cases) {
+        for (std::size_t k = 0; k < cases.size(); ++k) {
+            std::vector<Key> keys = cases[k].keys;
+            keys.push_back(key_esc);
+            const Picked picked = pick(keys);
+            const auto frames = picked.run.key_frames();
+            ASSERT_EQ(frames.size(), keys.size());
+            EXPECT_EQ(test::picker_bar(frames.back().screen), cases[k].bar) << "case " << k;
+            EXPECT_EQ(test::picker_names(frames.back().screen).at(0), cases[k].view_top)
+                << "case " << k;
+            EXPECT_EQ(picked.state, screen::kit_escape);
+            EXPECT_EQ(picked.path, "");
         }
     }
 };
 
 TEST_F(PickFileKeys, EachKeysRule) {
-    struct Case {
-        std::vector<Key> keys;
-        const char* bar;
-        const char* view_top;  // the first entry in the view
-    };
-    const std::vector<Case> cases = {
-        {{}, "../", "../"},
-        {{key_left}, "../", "../"},
-        {{key_right}, "a0/", "../"},
-        {repeated(key_right, 14), "b3/", "../"},
-        {repeated(key_right, 15), "b4/", "a4/"},  // past the view's last entry: view down
-        {{key_end}, "x/", "a4/"},
-        {{key_end, key_right}, "x/", "a4/"},
-        {repeated(key_left, 12, {}), "../", "../"},
-        {{key_end, key_left, key_left, key_left}, "b3/", "a4/"},
-        {{key_end, key_home}, "../", "../"},
-        {{key_up}, "../", "../"},
-        {{key_down}, "a4/", "../"},
-        {{key_down, key_down}, "a9/", "../"},
-        {{key_down, key_down, key_down}, "b4/", "a4/"},
-        {{key_down, key_down, key_down, key_down}, "b4/", "a4/"},
-        {repeated(key_right, 14, {key_down}), "b3/", "a4/"},  // no entry below: bar stays
-        {{key_end, key_up}, "b1/", "a4/"},
-        {{key_end, key_up, key_up}, "a6/", "a4/"},
-        {{key_end, key_up, key_up, key_up}, "a1/", "../"},  // view up, bar C back
-        {{key_pgup}, "../", "../"},
-        {{key_end, key_pgup}, "b1/", "../"},
-        {{key_pgdn}, "a4/", "a4/"},
-        {{key_pgdn, key_pgdn}, "a4/", "a4/"},
-        {repeated(key_right, 2, {key_pgdn}), "a6/", "a4/"},
-        {repeated(key_right, 14, {key_pgdn}), "b3/", "a4/"},  // nothing below: one row up
-        {repeated(key_right, 12, {key_pgdn}), "x/", "a4/"},
-        // Keys that do nothing: a plain 'H' is not Up, an extended 0x0D is not Enter.
-        {{plain_key('H')}, "../", "../"},
-        {{Key{0x0D, true}}, "../", "../"},
-        {{host::key_f1, host::key_insert, host::key_delete}, "../", "../"},
-    };
-    for (std::size_t k = 0; k < cases.size(); ++k) {
-        const Case& c = cases[k];
-        std::vector<Key> keys = c.keys;
-        keys.push_back(key_esc);
-        const Picked picked = pick(keys);
-        const auto frames = picked.run.key_frames();
-        ASSERT_EQ(frames.size(), keys.size());
-        EXPECT_EQ(test::picker_bar(frames.back().screen), c.bar) << "case " << k;
-        EXPECT_EQ(test::picker_names(frames.back().screen).at(0), c.view_top) << "case " << k;
-        EXPECT_EQ(picked.state, screen::kit_escape);
-        EXPECT_EQ(picked.path, "");
-    }
+    expect_after_keys(test::picker_key_cases());
 }
 
 TEST_F(PickFileKeys, LeftFromTheViewsFirstEntryMovesTheViewUp) {
@@ -232,31 +187,7 @@ TEST_F(PickFileKeys, LeftFromTheViewsFirstEntryMovesTheViewUp) {
 }
 
 TEST_F(PickFileKeys, SearchByFirstCharacter) {
-    struct Case {
-        std::vector<Key> keys;
-        const char* bar;
-        const char* view_top;
-    };
-    const std::vector<Case> cases = {
-        {{plain_key('.')}, "../", "../"},  // the bar's own entry is not tested
-        {{key_right, plain_key('.')}, "../", "../"},
-        {{plain_key('b')}, "b0/", "../"},
-        {{plain_key('B')}, "b0/", "../"},
-        {{plain_key('b'), plain_key('b')}, "b1/", "../"},
-        {{plain_key('x')}, "x/", "a4/"},  // out of view: the view is placed at its row
-        {{plain_key('x'), plain_key('x')}, "x/", "a4/"},
-        {{key_end, plain_key('a')}, "a0/", "../"},  // wraps round to the first entries
-        {{key_end, plain_key('b')}, "b0/", "a4/"},
-        {{plain_key('z')}, "../", "../"},
-        {{plain_key(0x82)}, "../", "../"},
-    };
-    for (const Case& c : cases) {
-        std::vector<Key> keys = c.keys;
-        keys.push_back(key_esc);
-        const auto frames = pick(keys).run.key_frames();
-        EXPECT_EQ(test::picker_bar(frames.back().screen), c.bar) << c.bar;
-        EXPECT_EQ(test::picker_names(frames.back().screen).at(0), c.view_top) << c.bar;
-    }
+    expect_after_keys(test::picker_search_cases());
 }
 
 TEST(PickFileSearch, TypedCharacterMatchesTheShownFirstCell) {
@@ -542,7 +473,7 @@ TEST(PickFileStates, AFolderThatCannotBeOpenedIsNamedWithTheReason) {
         EXPECT_EQ(fake.changes.back(), temp.inside());
         EXPECT_EQ(screen::open_window_count(), 0);
         EXPECT_EQ(host::text_screen, host::TextScreen{}) << "the message put back what it covered";
-        EXPECT_FALSE(screen::pick_read_no_key);
+        EXPECT_TRUE(picked.read_a_key);
     }
 }
 
@@ -588,14 +519,15 @@ TEST(PickFileStates, NotEnoughMemoryForAWindow) {
              Case{0, {}, true},
              Case{1, {plain_key('S'), key_enter}, false},
          }) {
-        std::string path = "?";
+        screen::PickResult picked{"?", -1, false};
         auto run = test::run_scripted(keys, [&, w = windows] {
             screen::limit_window_memory(w);
-            path = screen::pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", nullptr);
+            picked = screen::pick_file({8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", nullptr});
         });
-        EXPECT_EQ(screen::kit_error, screen::kit_out_of_memory) << windows;
-        EXPECT_EQ(path, "");
-        EXPECT_EQ(screen::pick_read_no_key, no_key) << windows;
+        EXPECT_EQ(picked.state, screen::kit_out_of_memory) << windows;
+        EXPECT_EQ(screen::kit_error, screen::kit_out_of_memory) << "as the window left it";
+        EXPECT_EQ(picked.path, "");
+        EXPECT_EQ(picked.read_a_key, !no_key) << windows;
         EXPECT_EQ(working(), temp.inside());
         EXPECT_EQ(screen::open_window_count(), 0);
         screen::limit_window_memory(-1);
@@ -616,7 +548,7 @@ TEST(PickFileStates, TheStartingDirectoryRemovedWhileOpen) {
         EXPECT_EQ(picked.state, screen::kit_start_directory_gone);
         EXPECT_EQ(picked.path, "");
         EXPECT_EQ(screen::open_window_count(), 0);
-        EXPECT_FALSE(screen::pick_read_no_key);
+        EXPECT_TRUE(picked.read_a_key);
     }
     // Started in a directory that is already gone: no window, no key.
     ASSERT_TRUE(start_in_doomed());
@@ -624,7 +556,7 @@ TEST(PickFileStates, TheStartingDirectoryRemovedWhileOpen) {
     const Picked again = pick({});
     EXPECT_EQ(again.state, screen::kit_start_directory_gone);
     EXPECT_TRUE(again.run.key_frames().empty());
-    EXPECT_TRUE(screen::pick_read_no_key);
+    EXPECT_FALSE(again.read_a_key);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "flow/program.h"
 #include "host/text_screen.h"
 #include "screen/kit.h"
+#include "support/real_name.h"
 #include "support/record_oracle.h"
 #include "support/save_fixture.h"
 #include "support/scripted_run.h"
@@ -201,8 +202,7 @@ TEST_F(Record, AStoreWithoutChangesAltersOnlyWhatItMay) {
         character::party_slot = 2;
         character::PartyNames names{};
         ASSERT_TRUE(character::read_party_names(names));
-        character::real_name = names[2];
-        screen::trim_trailing_blanks(character::real_name.data());
+        test::hand_over_real_name(names[2].data());
         ASSERT_TRUE(character::load_character());
         EXPECT_EQ(character_fields[1], 2);
         EXPECT_EQ(character_fields[3], 150);
@@ -258,8 +258,7 @@ TEST_F(Record, NamesAndNicknamesComeAndGoAsStored) {
             character::party_slot = 1;
             character::PartyNames names{};
             ASSERT_TRUE(character::read_party_names(names));
-            character::real_name = names[1];
-            screen::trim_trailing_blanks(character::real_name.data());
+            test::hand_over_real_name(names[1].data());
             ASSERT_TRUE(character::load_character());
             got = offset == real_name.offset ? names[1].data() : character::nickname.data();
             stored = character::store_character();
@@ -370,6 +369,55 @@ TEST_F(Record, EveryUnusableFileIsReportedAndLeftAlone) {
     }
 }
 
+// The passes themselves show nothing and ask for no key: each returns what happened, for the
+// screens to tell and for callers that draw no screen.
+TEST_F(Record, ThePassesReturnTheirOutcomeAndShowNothing) {
+    using character::SaveFailure;
+    struct Case {
+        test::Unusable kind;
+        SaveFailure failure;
+    };
+    for (const auto& [kind, failure] : {
+             Case{test::Unusable::missing, SaveFailure::missing},
+             Case{test::Unusable::directory, SaveFailure::not_regular},
+             Case{test::Unusable::fifo, SaveFailure::not_regular},
+             Case{test::Unusable::device, SaveFailure::not_regular},
+             Case{test::Unusable::too_short, SaveFailure::too_short},
+             Case{test::Unusable::read_only, SaveFailure::not_permitted},
+         }) {
+        test::TempDir here;
+        const fs::path path = test::make_unusable(kind, here);
+        std::vector<SaveFailure> failures;
+        character::StoreOutcome stored{character::Stored::saved};
+        const auto ran = run(path, [&] {
+            character::PartyNames names{};
+            failures = {character::check_file(), character::read_names(names),
+                        character::load_member()};
+            stored = character::save_member();
+        });
+        EXPECT_EQ(failures, std::vector<SaveFailure>(3, failure)) << path;
+        EXPECT_EQ(stored.result, character::Stored::not_saved) << path;
+        EXPECT_EQ(stored.failure, failure) << path;
+        EXPECT_FALSE(ran.ran_out_of_keys) << path;
+        EXPECT_EQ(host::text_screen, host::TextScreen{}) << path;
+        test::lift_seams();
+    }
+
+    test::write_file(save, test::patterned_save());
+    std::vector<character::Stored> results;
+    const auto ran = run(save, [&] {
+        EXPECT_EQ(character::load_member(), SaveFailure::none);
+        results.push_back(character::save_member().result);
+        test::Bytes changed = test::read_file(save);
+        changed[test::record::at(0, test::record::age)] ^= 1;
+        test::write_file(save, changed);
+        results.push_back(character::save_member().result);
+    });
+    EXPECT_EQ(results, (std::vector{character::Stored::saved, character::Stored::changed}));
+    EXPECT_FALSE(ran.ran_out_of_keys);
+    EXPECT_EQ(host::text_screen, host::TextScreen{});
+}
+
 // The file changes between the check and a later pass.
 TEST_F(Record, AFileThatVanishesOrShrinksAfterTheCheckIsNotReadPastItsEnd) {
     struct Case {
@@ -447,7 +495,7 @@ TEST_F(Record, AFailedWriteIsNotASave) {
         EXPECT_FALSE(stored) << limit;
         ASSERT_EQ(ran.key_frames().size(), 1u);
         const auto frames = ran.key_frames();
-        const host::Frame& message = frames[0];
+        const test::Frame& message = frames[0];
         EXPECT_GE(message.time_ms, 1500) << "told after the notice's wait";
         EXPECT_NE(message_text(message.screen).find("Not saved to PARTY.SAV"), std::string::npos);
         EXPECT_NE(message_text(message.screen).find("Writing the file failed."), std::string::npos);
@@ -464,13 +512,13 @@ TEST_F(Record, AFailedWriteIsNotASave) {
 
 // Watches the file at every wait: while the notice stands, the member is already on disk and
 // no descriptor is left open on the file.
-class WatchingBackend : public host::ScriptedBackend {
+class WatchingBackend : public test::ScriptedBackend {
   public:
     explicit WatchingBackend(fs::path path) : path_(std::move(path)) {}
     void sleep_until(std::int64_t ms) override {
         at_wait = test::read_file(path_);
         open_at_wait = test::descriptors_on(path_) != 0;
-        host::ScriptedBackend::sleep_until(ms);
+        test::ScriptedBackend::sleep_until(ms);
     }
     Bytes at_wait;
     bool open_at_wait = true;

@@ -361,11 +361,8 @@ TEST(Renderer, TooSmallSaysSoOnOneLine) {
         const char* says;
     };
     for (const auto& [size, says] : {
-             Case{{20, 60}, "Terminal too small (60 x 20): fenedit needs 80 x 24"},
-             Case{{25, 79}, "Terminal too small (79 x 25): fenedit needs 80 x 24"},
-             Case{{23, 80}, "Terminal too small (80 x 23): fenedit needs 80 x 24"},
-             Case{{5, 20}, "80x24 needed"},
-             Case{{5, 8}, "80x24 ne"},
+             Case{{25, 79}, "Terminal too small (79 x 25): fenedit needs 80 x 24; Esc quits"},
+             Case{{5, 20}, "80x24 needed; Esc qu"},
          }) {
         test::TerminalModel terminal(size.rows, size.columns);
         terminal.feed(host::render_too_small(size, {}));

@@ -1,10 +1,19 @@
-// Each folder puts its own state back as at the start of a run, for the next test's run.
+// Each folder puts its own state back as at the start of a run, for the next test's run: its
+// run state struct whole, and each shared global it keeps beside it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "character/backup.h"
+#include "character/character_state.h"
 #include "character/record.h"
 #include "screen/keyboard.h"
 #include "screen/kit.h"
-#include "screen/pick_file.h"
+#include "screen/kit_state.h"
 
 namespace {
 
@@ -12,16 +21,17 @@ TEST(Reset, TheKitForgetsItsWindowsKeysAndLastPick) {
     screen::reset_kit();
     ASSERT_EQ(screen::open_window(1, 1, 3, 3, 0, 0x07, 0x07), 1);
     screen::limit_window_memory(0);
+    screen::hide_cursor();
+    screen::kit_state.lost_start = "/gone";
+    ASSERT_NE(screen::kit_state, screen::KitState{});
     screen::kit_error = screen::kit_escape;
     screen::key_code = 0x48;
     screen::key_extended = 1;
-    screen::pick_read_no_key = true;
     screen::reset_kit();
-    EXPECT_EQ(screen::open_window_count(), 0);
+    EXPECT_EQ(screen::kit_state, screen::KitState{});
     EXPECT_EQ(screen::kit_error, screen::kit_ok);
     EXPECT_EQ(screen::key_code, 0);
     EXPECT_EQ(screen::key_extended, 0);
-    EXPECT_FALSE(screen::pick_read_no_key);
     EXPECT_EQ(screen::open_window(1, 1, 3, 3, 0, 0x07, 0x07), 1) << "memory no longer short";
     screen::reset_kit();
 }
@@ -32,12 +42,52 @@ TEST(Reset, TheCharacterStateForgetsTheFileAndTheMember) {
     character::character_fields.fill(99);
     character::nickname[0] = 'N';
     character::real_name[0] = 'R';
+    character::character_state.loaded.known = true;
+    character::character_state.loaded.bytes.fill(7);
+    character::character_state.sheet_row = 5;
+    character::backups_enabled = false;
     character::reset_character_state();
     EXPECT_TRUE(character::save_path.empty());
     EXPECT_EQ(character::party_slot, 0);
     EXPECT_EQ(character::character_fields, character::CharacterFields{});
     EXPECT_EQ(character::nickname, (std::array<char, 10>{}));
     EXPECT_EQ(character::real_name, (std::array<char, 24>{}));
+    EXPECT_EQ(character::character_state, character::CharacterState{});
+    EXPECT_TRUE(character::backups_enabled);
+}
+
+// Run state kept anywhere but in the structs above and the shared globals beside them would
+// outlive a reset: no file of the kit, the character layer or the flow defines a variable of
+// its own that can change. The save file's and the backup's units keep their own.
+TEST(Reset, NoOtherRunStateInTheKitTheCharacterLayerOrTheFlow) {
+    const std::set<std::string> reset_here = {
+        "kit_state", "kit_error",  "key_code", "key_extended",     "character_state",
+        "save_path", "party_slot", "nickname", "character_fields", "real_name"};
+    // A definition at namespace scope (not indented) with no const: a type without parentheses,
+    // a name, maybe a size, maybe an initializer. A reference holds no state of its own.
+    const std::regex global(
+        R"re(^(?:static\s+)?(?!(?:const|constexpr|inline|extern|using|typedef|return|namespace|template|struct|class|enum|friend)\b)[A-Za-z_][\w:<>, ]*[\s*]+([a-z_]\w*)\s*(?:\[[^\]]*\])?\s*(?:=.*|\{.*)?(?:;|\{)\s*(?://.*)?$)re");
+    const std::regex local_static(R"re(^\s+static\s+(?!const|constexpr)[^(]*;)re");
+    const std::filesystem::path src = std::filesystem::path(FENEDIT_SOURCE_DIR) / "src";
+    int files = 0;
+    for (const char* folder : {"screen", "character", "flow"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(src / folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("save_file") || name.starts_with("backup")) continue;
+            ++files;
+            std::ifstream in(entry.path());
+            std::string line;
+            for (int number = 1; std::getline(in, line); ++number) {
+                std::smatch match;
+                const std::string where = name + ":" + std::to_string(number) + ": " + line;
+                if (std::regex_search(line, match, global)) {
+                    EXPECT_TRUE(reset_here.contains(match[1])) << where;
+                }
+                EXPECT_FALSE(std::regex_search(line, local_static)) << where;
+            }
+        }
+    }
+    EXPECT_GT(files, 20) << "the sources were not found under " << src;
 }
 
 }  // namespace

@@ -172,7 +172,6 @@ TEST_F(Roster, EscClosesItAndPutsBackTheBackdrop) {
     EXPECT_FALSE(ran.ran_out_of_keys);
     EXPECT_EQ(host::text_screen.cells, backdrop.cells);
     EXPECT_EQ(screen::open_window_count(), 0);
-    EXPECT_EQ(screen::key_code, 0);
     EXPECT_EQ(test::read_file(save), contents);
 }
 
@@ -281,8 +280,10 @@ TEST_F(Roster, AnUnusableFileIsReportedAndTheRosterDoesNotOpen) {
     for (auto [kind, reason] : {
              Case{test::Unusable::missing, "The file is no longer there."},
              Case{test::Unusable::directory, "It is not an ordinary file."},
+#ifndef _WIN32  // FIFOs and devices as save files are POSIX's
              Case{test::Unusable::fifo, "It is not an ordinary file."},
              Case{test::Unusable::device, "It is not an ordinary file."},
+#endif
              Case{test::Unusable::too_short, "Too short to hold a party."},
              Case{test::Unusable::read_only, "The file may not be changed."},
          }) {
@@ -305,7 +306,6 @@ TEST_F(Roster, AnUnusableFileIsReportedAndTheRosterDoesNotOpen) {
 
         EXPECT_EQ(host::text_screen.cells, backdrop.cells) << path;
         EXPECT_EQ(screen::open_window_count(), 0);
-        EXPECT_EQ(screen::key_code, 0);
         EXPECT_EQ(test::state_of(path), before) << path;
     }
 }

@@ -79,6 +79,28 @@ TEST(WindowsSaveFile, ReadsSkipsAndOverwritesWhereTheReadBegan) {
     EXPECT_EQ(bytes_of(dir.path / "PARTY.SAV"), "0123XYZ789abcdefghij");
 }
 
+// A save more than 300 characters from the drive's root is read and written like any other.
+TEST(WindowsSaveFile, ASaveOnAPathOfThreeHundredCharactersIsWritten) {
+    const test::TempDir dir;
+    std::filesystem::path deep = dir.path;
+    while (deep.wstring().size() < 300) deep /= std::string(40, 'd');
+    std::filesystem::create_directories(deep);
+    const std::filesystem::path save = deep / "PARTY.SAV";
+    std::ofstream(save, std::ios::binary) << "0123456789";
+    {
+        SaveFile file(save.string(), 10);
+        ASSERT_EQ(file.failure(), SaveFailure::none) << save.string().size();
+        file.skip(2);
+        std::array<std::uint8_t, 2> read{};
+        file.read(read);
+        EXPECT_EQ(std::string(read.begin(), read.end()), "23");
+        const std::array<std::uint8_t, 2> written = {'A', 'B'};
+        EXPECT_EQ(file.overwrite(written), 2);
+        EXPECT_EQ(file.close(), SaveFailure::none);
+    }
+    EXPECT_EQ(bytes_of(save), "01AB456789");
+}
+
 TEST(WindowsSaveFile, TheSameFileHasTheSameIdentityAndAnotherOneAnother) {
     const test::TempDir dir;
     dir.make_file("A.SAV", std::string(10, 'a'));

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "screen/message.h"
 #include "support/record_oracle.h"
 #include "support/save_fixture.h"
+#include "support/scoped_env.h"
 #include "support/scripted_run.h"
 
 namespace {
@@ -77,14 +79,10 @@ void set_new_member() {
 
 class SaveSafety : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const char* outer = getenv("XDG_STATE_HOME");
-        outer_state = outer != nullptr ? outer : "";
-        setenv("XDG_STATE_HOME", state.path.c_str(), 1);
-    }
+    void SetUp() override { state_home.emplace("XDG_STATE_HOME", state.path.string()); }
     void TearDown() override {
         // The suite's own temporary state folder again, not this test's, which goes with it.
-        setenv("XDG_STATE_HOME", outer_state.c_str(), 1);
+        state_home.reset();
         character::inject_save_fault(0, SaveFault::io_error);
         test::lift_seams();
     }
@@ -112,7 +110,7 @@ class SaveSafety : public ::testing::Test {
 
     test::TempDir dir, state;
     fs::path save = dir.path / "PARTY.SAV";
-    std::string outer_state;
+    std::optional<test::ScopedEnv> state_home;
 };
 
 // A failure at every call of a save in turn, of every kind: the user is never told it saved
@@ -420,13 +418,13 @@ TEST_F(SaveSafety, AFileChangedSinceTheLoadIsNotWritten) {
 }
 
 // Reads keys as scripted, and replaces the file by another at the given read.
-class ReplacingBackend : public host::ScriptedBackend {
+class ReplacingBackend : public test::ScriptedBackend {
   public:
     ReplacingBackend(std::vector<host::Key> keys, int at_read, std::function<void()> replace)
-        : host::ScriptedBackend(std::move(keys)), at_read_(at_read), replace_(std::move(replace)) {}
+        : test::ScriptedBackend(std::move(keys)), at_read_(at_read), replace_(std::move(replace)) {}
     std::uint8_t read_code() override {
         if (++reads_ == at_read_) replace_();
-        return host::ScriptedBackend::read_code();
+        return test::ScriptedBackend::read_code();
     }
 
   private:
@@ -457,7 +455,7 @@ TEST_F(SaveSafety, TheRosterShowsTheNamesOfAFileReplacedUnderTheSheet) {
     character::save_path = save.string();
     try {
         flow::show_roster();
-    } catch (const host::ScriptExhausted&) {
+    } catch (const test::ScriptExhausted&) {
         ADD_FAILURE() << "ran out of keys";
     }
     host::use_backend(nullptr);
@@ -611,17 +609,13 @@ TEST_F(SaveSafety, ACopyThatCannotBeMadeStopsTheSave) {
 }
 
 TEST(BackupFolder, FollowsXdgStateHomeOrTheHome) {
-    const std::string saved_state = getenv("XDG_STATE_HOME") ? getenv("XDG_STATE_HOME") : "";
-    const std::string saved_home = getenv("HOME") ? getenv("HOME") : "";
-    setenv("XDG_STATE_HOME", "/state/here", 1);
+    const test::ScopedEnv state_home("XDG_STATE_HOME", "/state/here"),
+        home("HOME", "/home/someone");
     EXPECT_EQ(character::backup_folder(), "/state/here/fenedit/backups");
     setenv("XDG_STATE_HOME", "relative", 1);
-    setenv("HOME", "/home/someone", 1);
     EXPECT_EQ(character::backup_folder(), "/home/someone/.local/state/fenedit/backups");
     unsetenv("XDG_STATE_HOME");
     EXPECT_EQ(character::backup_folder(), "/home/someone/.local/state/fenedit/backups");
-    setenv("XDG_STATE_HOME", saved_state.c_str(), 1);
-    setenv("HOME", saved_home.c_str(), 1);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "host/text_screen.h"
 #include "screen/keyboard.h"
 #include "screen/kit.h"
+#include "support/real_name.h"
 #include "support/record_oracle.h"
 #include "support/scripted_run.h"
 #include "support/temp_directory.h"
@@ -86,7 +87,7 @@ class Sheet : public ::testing::Test {
         auto run = test::run_scripted(keys, [&] {
             character::save_path = path_;
             character::party_slot = slot;
-            std::strncpy(character::real_name.data(), name, 23);
+            test::hand_over_real_name(name);
             screen::hide_cursor();
             opened = character::edit_character();
         });

@@ -297,11 +297,11 @@ TEST_F(TerminalBackendTest, AResizeSendsEveryCellAgain) {
 
 // Keys typed while the terminal is too small go nowhere; the screen comes back as it was.
 TEST_F(TerminalBackendTest, TooSmallIgnoresKeysUntilLargeEnough) {
-    pty.resize(20, 60);
+    pty.resize(20, 70);
     host::TerminalBackend backend(pty.terminal(), options());
     const host::TextScreen screen = sample_screen();
     backend.present(screen);
-    EXPECT_NE(pty.output().find("fenedit needs 80 x 24"), std::string::npos);
+    EXPECT_NE(pty.output().find("fenedit needs 80 x 24; Esc quits"), std::string::npos);
     pty.type("a");
     // The pty hands typed bytes on asynchronously: until "a" is queued, an empty queue would
     // not mean that the backend took it.
@@ -444,6 +444,43 @@ TEST_F(TerminalBackendTest, MouseReportsAsKeyMouseWithTheScreensCell) {
     pty.output();
     host::TerminalBackend without(pty.terminal(), options());
     EXPECT_EQ(pty.output(), "");
+}
+
+// The too-small line's way out: Esc or Ctrl+C ends the run with status 0, the terminal given
+// back; other keys, an Esc after it is large enough again, go to the program. In a child process,
+// since the way out ends it.
+TEST_F(TerminalBackendTest, EscOrCtrlCOnTheTooSmallLineEndsTheRun) {
+    termios before{};
+    host::tty_restore();
+    ASSERT_EQ(::tcgetattr(pty.terminal(), &before), 0);
+    for (const char* typed : {"x\x1b", "\x03"}) {
+        pty.resize(24, 79);
+        pty.output();
+        const pid_t child = pty.fork_process();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (!host::tty_start(pty.terminal(), pty.terminal())) ::_exit(1);
+            host::TerminalBackend backend(pty.terminal(), options());
+            backend.present(sample_screen());
+            backend.read_code();
+            ::_exit(3);
+        }
+        std::string shown;
+        while (shown.find("Esc quits") == std::string::npos) shown += pty.output();
+        pty.type(typed);
+        const std::optional<int> status = test::child_exit_status(child, std::chrono::seconds(30));
+        EXPECT_EQ(status, 0) << typed;
+        EXPECT_TRUE(pty.output().ends_with(host::tty_leave_bytes)) << typed;
+        termios after{};
+        ASSERT_EQ(::tcgetattr(pty.terminal(), &after), 0);
+        EXPECT_EQ(after.c_lflag, before.c_lflag) << typed;
+    }
+    pty.resize(24, 80);
+    ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
+    host::TerminalBackend backend(pty.terminal(), options());
+    backend.present(sample_screen());
+    pty.type("\x1b");
+    EXPECT_EQ(backend.read_code(), 0x1B);  // the screen is shown: Esc is the program's
 }
 
 TEST_F(TerminalBackendTest, SleepingLeavesKeysQueued) {

@@ -6,31 +6,13 @@
 #include <vector>
 
 #include "character/backup.h"
+#include "character/character_state.h"
+#include "character/record_messages.h"
 #include "character/save_file.h"
-#include "host/cp437.h"
-#include "host/directory.h"
 #include "screen/keyboard.h"
 #include "screen/kit.h"
-#include "screen/message.h"
 
 namespace character {
-
-std::string save_path;
-int party_slot = 0;
-CharacterFields character_fields{};
-std::array<char, 10> nickname{};
-std::array<char, 24> real_name{};
-
-void reset_character_state() {
-    save_path.clear();
-    party_slot = 0;
-    character_fields = {};
-    nickname = {};
-    real_name = {};
-    forget_loaded_member();
-    forget_backups();
-    backups_enabled = true;
-}
 
 namespace {
 
@@ -55,17 +37,6 @@ static_assert(
     }(),
     "fields in file order, none over another, so every skip goes forward");
 
-// The member as the sheet loaded it, to see at the save whether another program has changed
-// the file since.
-struct LoadedMember {
-    bool known = false;
-    std::string path;
-    int slot = 0;
-    FileIdentity identity{};
-    MemberSpan bytes{};
-};
-LoadedMember loaded;
-
 long member_record(int slot) {
     return record_start + record_size * slot;
 }
@@ -74,21 +45,6 @@ std::span<std::uint8_t> bytes_of(MemberSpan& span, Field field) {
     const RecordField place = field_of(field);
     return std::span(span).subspan(static_cast<std::size_t>(place.offset),
                                    static_cast<std::size_t>(place.width));
-}
-
-std::string file_name() {
-    return host::utf8_to_cp437(save_path.substr(save_path.find_last_of(host::path_separator) + 1));
-}
-
-void tell(std::string_view heading, const std::vector<std::string>& reason) {
-    screen::show_message_about(heading, file_name(), reason);
-}
-
-// Tells the user why the file named by save_path could not be used; true when it could.
-bool succeeded(SaveFailure failure, std::string_view heading = "Cannot use") {
-    if (failure == SaveFailure::none) return true;
-    tell(heading, {describe(failure)});
-    return false;
 }
 
 // A text field's text: its bytes before the first NUL, all of them when it holds none.
@@ -130,14 +86,6 @@ MemberSpan with_member(MemberSpan span) {
     return span;
 }
 
-enum class Outcome { saved, not_saved, changed, no_backup, damaged };
-
-struct Stored {
-    Outcome outcome;
-    SaveFailure failure = SaveFailure::none;
-    std::string reason = {};  // why no backup could be made
-};
-
 // Puts the old bytes back in a pass of its own, after the pass that wrote could not close.
 bool put_back(const MemberSpan& old, FileIdentity identity) {
     SaveFile file(save_path, least_save_size);
@@ -149,24 +97,27 @@ bool put_back(const MemberSpan& old, FileIdentity identity) {
     return file.close() == SaveFailure::none && mended;
 }
 
+}  // namespace
+
 // One pass: read the member's span, write the new span with one call, and on any failure
 // put the old span back, so that the member is either all old or all new.
-Stored write_member() {
+StoreOutcome save_member() {
     SaveFile file(save_path, least_save_size);
     MemberSpan old{};
     file.skip(member_record(party_slot));
     file.read(old);
-    if (file.failure() != SaveFailure::none) return {Outcome::not_saved, file.close()};
+    if (file.failure() != SaveFailure::none) return {Stored::not_saved, file.close()};
+    const LoadedMember& loaded = character_state.loaded;
     const bool same_member = loaded.known && loaded.path == save_path && loaded.slot == party_slot;
     if (same_member && (file.identity() != loaded.identity || old != loaded.bytes)) {
         file.close();  // only read from; the user hears of the change instead
-        return {Outcome::changed};
+        return {Stored::changed};
     }
     // The copy is of the file as it is now, which is as the sheet found it.
     const std::string reason = back_up_before_first_save(save_path);
     if (!reason.empty()) {
         file.close();  // only read from
-        return {Outcome::no_backup, SaveFailure::none, reason};
+        return {Stored::no_backup, SaveFailure::none, reason};
     }
     const MemberSpan wanted = with_member(old);
     constexpr long whole = record_edited_bytes;
@@ -174,12 +125,12 @@ Stored write_member() {
     if (went == whole && file.sync()) {
         const FileIdentity identity = file.identity();
         if (file.close() == SaveFailure::none) {
-            loaded = {true, save_path, party_slot, identity, wanted};
-            return {Outcome::saved};
+            character_state.loaded = {true, save_path, party_slot, identity, wanted};
+            return {Stored::saved};
         }
         // A close that fails may have lost what was written: the old member goes back.
-        return {put_back(old, identity) ? Outcome::not_saved : Outcome::damaged,
-                SaveFailure::write_failed};
+        if (put_back(old, identity)) return {Stored::not_saved, SaveFailure::write_failed};
+        return {Stored::damaged, SaveFailure::write_failed, {}, backup_made_of(save_path)};
     }
     const SaveFailure why = file.write_failure();
     // A write that failed before a byte went has changed nothing; else the old bytes go back,
@@ -188,54 +139,16 @@ Stored write_member() {
     MemberSpan now{};
     mended = mended || (file.read_again(now) && now == old);
     file.close();  // the outcome is settled by whether the old bytes are back
-    return {mended ? Outcome::not_saved : Outcome::damaged, why};
+    if (mended) return {Stored::not_saved, why};
+    return {Stored::damaged, why, {}, backup_made_of(save_path)};
 }
 
-// True when the member was saved; otherwise the user is told why not.
-bool saved(const Stored& stored) {
-    constexpr std::string_view heading = "Not saved to";
-    switch (stored.outcome) {
-        case Outcome::saved:
-            return true;
-        case Outcome::not_saved:
-            return succeeded(stored.failure, heading);
-        case Outcome::changed:
-            tell(heading, {"The file was changed by", "another program since it was", "opened."});
-            return false;
-        case Outcome::no_backup:
-            tell(heading, {"No backup could be made:", stored.reason, "Start with --no-backup to",
-                           "save without one."});
-            return false;
-        case Outcome::damaged: {
-            const std::string backup = backup_made_of(save_path);
-            std::vector<std::string> lines = {describe(stored.failure), "The file may be damaged."};
-            if (backup.empty()) {
-                lines.push_back("There is no backup of it.");
-            } else {
-                lines.push_back("Its backup is");
-                for (std::string& line : screen::wrapped_lines(host::utf8_to_cp437(backup), 6)) {
-                    lines.push_back(std::move(line));
-                }
-            }
-            tell(heading, lines);
-            return false;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
-void forget_loaded_member() {
-    loaded = {};
-}
-
-bool check_save_file() {
+SaveFailure check_file() {
     SaveFile file(save_path, least_save_size);
-    return succeeded(file.close());
+    return file.close();
 }
 
-bool read_party_names(PartyNames& names, bool tell_user) {
+SaveFailure read_names(PartyNames& names) {
     SaveFile file(save_path, least_save_size);
     PartyNames read{};
     constexpr RecordField name = field_of(Field::real_name);
@@ -247,18 +160,17 @@ bool read_party_names(PartyNames& names, bool tell_user) {
         if (k + 1 < party_size) file.skip(record_size - name.width);
     }
     const SaveFailure failure = file.close();
-    if (failure != SaveFailure::none) return tell_user ? succeeded(failure) : false;
-    names = read;
-    return true;
+    if (failure == SaveFailure::none) names = read;
+    return failure;
 }
 
-bool load_character() {
+SaveFailure load_member() {
     SaveFile file(save_path, least_save_size);
     MemberSpan span{};
     file.skip(member_record(party_slot));
     file.read(span);
     const FileIdentity identity = file.identity();
-    if (!succeeded(file.close())) return false;
+    if (const SaveFailure failure = file.close(); failure != SaveFailure::none) return failure;
 
     character_fields[0] = bytes_of(span, Field::age)[0];
     character_fields[1] = bytes_of(span, Field::sex)[0];
@@ -267,15 +179,27 @@ bool load_character() {
     std::copy(attributes.begin(), attributes.end(), character_fields.begin() + 2);
     std::copy(skills.begin(), skills.end(), character_fields.begin() + 2 + attribute_count);
     take_text(nickname, bytes_of(span, Field::nickname));
-    loaded = {true, save_path, party_slot, identity, span};
-    return true;
+    character_state.loaded = {true, save_path, party_slot, identity, span};
+    return SaveFailure::none;
+}
+
+bool check_save_file() {
+    return told_unless_usable(check_file());
+}
+
+bool read_party_names(PartyNames& names) {
+    return told_unless_usable(read_names(names));
+}
+
+bool load_character() {
+    return told_unless_usable(load_member());
 }
 
 bool store_character() {
     screen::print_at(23, 24, 0x9F, "   Saving stats ... please wait    ");
-    const Stored stored = write_member();
+    const StoreOutcome outcome = save_member();
     screen::wait_ms(1500);
-    return saved(stored);
+    return told_unless_saved(outcome);
 }
 
 }  // namespace character

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "character/save_file.h"
+
 namespace character {
 
 constexpr int party_size = 4;
@@ -51,6 +53,9 @@ using MemberSpan = std::array<std::uint8_t, record_edited_bytes>;
 constexpr long least_save_size =
     record_start + record_size * (party_size - 1) + record_edited_bytes;
 
+// The character in memory, shared by the flow, the passes and the sheet for the whole run
+// (defined with the layer's other run state in character_state.cpp).
+
 // The full path of the save file chosen at the last pick.
 extern std::string save_path;
 
@@ -61,30 +66,47 @@ extern int party_slot;
 using CharacterFields = std::array<std::uint16_t, 28>;
 extern CharacterFields character_fields;
 
-extern std::array<char, 10> nickname;   // at most 9 characters and a NUL
-extern std::array<char, 24> real_name;  // at most 23 characters and a NUL
+extern std::array<char, 10> nickname;  // at most 9 characters and a NUL
+// At most 23 characters and a NUL. No pass loads it: the roster puts it here before the sheet
+// opens, read back from its own line (the name pass's text, trailing blanks cut); the sheet
+// edits it and the save writes it.
+extern std::array<char, 24> real_name;
 
-// The file, the member and the backups as at the start of a run.
+// The file, the member, the layer's own state and the backups as at the start of a run.
 void reset_character_state();
 
 using PartyNames = std::array<std::array<char, 24>, party_size>;
 
-// Each pass reports a failure to the user itself (a message window) and returns false; then
-// nothing half-read has reached memory and nothing has been claimed as saved.
+// What became of a save.
+enum class Stored { saved, not_saved, changed, no_backup, damaged };
+struct StoreOutcome {
+    Stored result;
+    SaveFailure failure = SaveFailure::none;  // why it was not saved, or may be damaged
+    std::string reason = {};                  // no_backup: why no copy could be made
+    std::string backup = {};                  // damaged: the copy made in this run, or empty
+};
 
-// Whether the file named by save_path can be edited at all: opens for reading and writing,
-// is a regular file and holds every byte the passes touch.
+// The passes over the file named by save_path. Each returns its outcome and shows nothing;
+// after a failure nothing half-read has reached memory.
+
+// Whether the file can be edited at all: opens for reading and writing, is a regular file and
+// holds every byte the passes touch.
+SaveFailure check_file();
+// The name pass: the text of each member's 23-byte Real name field.
+SaveFailure read_names(PartyNames& names);
+// The member at party_slot into character_fields and nickname; real_name is not read.
+SaveFailure load_member();
+// Writes the member held in memory at party_slot. The member in the file ends all old or all
+// new; nothing is written when the file is not the one, or the member not the bytes, that the
+// last load or save found.
+StoreOutcome save_member();
+
+// The passes as the screens call them: on a failure the user is told (record_messages.h) and
+// the result is false.
 bool check_save_file();
-// The name pass: the text of each member's 23-byte Real name field. With `tell_user` false a
-// failure is only returned, for a caller that has just told the user about the file.
-bool read_party_names(PartyNames& names, bool tell_user = true);
+bool read_party_names(PartyNames& names);
 bool load_character();
-// Shows the saving notice, writes the member, and waits 1500 ms. The member in the file ends
-// all old or all new; nothing is written when the file is not the one, or the member not the
-// bytes, that load_character found.
+// Shows the saving notice, saves the member, waits 1500 ms, then tells of a failure.
 bool store_character();
-
-// Forgets the member last loaded, so that a store checks nothing against it.
-void forget_loaded_member();
 
 }  // namespace character

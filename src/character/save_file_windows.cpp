@@ -8,30 +8,15 @@
 #include <cstdint>
 
 #include "character/save_file_system.h"
+#include "host/windows/long_path.h"
+#include "host/windows/system_error.h"
 #include "host/windows/wide_text.h"
 
 namespace character::save_system {
 namespace {
 
-// The errno value that stands for a system error, as save_file.cpp tells them apart.
 int errno_of(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-        case ERROR_INVALID_NAME:
-            return ENOENT;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:  // another program holds it open
-        case ERROR_LOCK_VIOLATION:
-            return EACCES;
-        case ERROR_WRITE_PROTECT:
-            return EROFS;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return ENOSPC;
-        default:
-            return EIO;
-    }
+    return host::errno_from(error);
 }
 
 HANDLE handle_of(int fd) {
@@ -57,12 +42,27 @@ std::wstring final_path(const std::wstring& path) {
     return name;
 }
 
+// Only symbolic links and junctions lead elsewhere; other reparse points (cloud placeholders,
+// deduplicated or compressed files) are the file itself.
+bool is_link(DWORD reparse_tag) {
+    return reparse_tag == IO_REPARSE_TAG_SYMLINK || reparse_tag == IO_REPARSE_TAG_MOUNT_POINT;
+}
+
+bool names_a_link(const std::wstring& path) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search =
+        FindFirstFileExW(path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+           is_link(found.dwReserved0);
+}
+
 }  // namespace
 
 Named name_to_open(const std::string& path) {
-    std::wstring file = host::utf8_to_wide(path);
-    const DWORD named = GetFileAttributesW(file.c_str());
-    if (named != INVALID_FILE_ATTRIBUTES && (named & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    std::wstring file = host::system_path(path);
+    if (names_a_link(file)) {
         const std::wstring target = final_path(file);
         const std::size_t separator = file.find_last_of(L"\\/");
         const std::wstring folder =
@@ -72,7 +72,7 @@ Named name_to_open(const std::string& path) {
         if (folder.empty() || target.compare(0, inside.size(), inside) != 0) return {{}, true, 0};
         file = target;
     }
-    Named result{host::wide_to_utf8(file)};
+    Named result{host::wide_to_utf8(host::plain_form(file))};
     // The handle's own type settles it for what was actually opened.
     const DWORD attributes = GetFileAttributesW(file.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return result;
@@ -87,7 +87,7 @@ Named name_to_open(const std::string& path) {
 
 Opened open_for_update(const std::string& file) {
     Opened result;
-    const std::wstring name = host::utf8_to_wide(file);
+    const std::wstring name = host::system_path(file);
     // A link put in its place since the check is opened as itself, and refused below.
     const HANDLE opened =
         CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
@@ -113,8 +113,13 @@ Opened open_for_update(const std::string& file) {
         result.known = true;
     } else if (GetFileInformationByHandle(opened, &information)) {
         result.known = true;
-        result.regular = (information.dwFileAttributes &
-                          (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+        // A reparse point whose kind cannot be told is taken for a link.
+        FILE_ATTRIBUTE_TAG_INFO tag{};
+        const bool reparse = (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        const bool link = reparse && (!GetFileInformationByHandleEx(opened, FileAttributeTagInfo,
+                                                                    &tag, sizeof tag) ||
+                                      is_link(tag.ReparseTag));
+        result.regular = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !link;
         result.size =
             static_cast<std::int64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
         result.identity = {information.dwVolumeSerialNumber,

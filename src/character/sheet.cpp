@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "character/character_state.h"
 #include "character/record.h"
 #include "character/sheet_layout.h"
 #include "character/sheet_text.h"
@@ -22,7 +23,8 @@ static_assert(sheet_layout[real_name_row].width < std::tuple_size_v<decltype(rea
 constexpr std::string_view opening_male = " Male", opening_female = " Female";
 constexpr std::string_view male = " Male   ", female = " Female ";
 
-int current_row = 0;
+// The highlighted row, kept with the layer's run state.
+int& current_row = character_state.sheet_row;
 
 const SheetRow& layout(int row) {
     return sheet_layout[static_cast<std::size_t>(row)];

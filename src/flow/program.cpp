@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "character/record.h"
@@ -57,12 +58,13 @@ void main() {
     show_title_screen();
     int state = screen::kit_ok;
     for (;;) {
-        character::save_path =
-            screen::pick_file(8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, save_pattern, nullptr);
-        state = screen::kit_error;
+        screen::PickResult picked =
+            screen::pick_file({8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, save_pattern, nullptr});
+        character::save_path = std::move(picked.path);
+        state = picked.state;
         if (state == screen::kit_escape || state == screen::kit_nothing_to_list) break;
         if (state == screen::kit_start_directory_gone || state == screen::kit_start_path_too_long ||
-            screen::pick_read_no_key) {
+            !picked.read_a_key) {
             break;
         }
         if (state == screen::kit_ok) show_roster();

@@ -79,7 +79,7 @@ void edit_highlighted_member() {
         // Another program may have changed the file: the lines show what it now holds. The
         // user has been told; if the file cannot be read either, the old lines stay.
         character::PartyNames names{};
-        if (character::read_party_names(names, false)) {
+        if (character::read_names(names) == character::SaveFailure::none) {
             for (int slot = 0; slot < character::party_size; ++slot) {
                 rewrite_line(slot, name_attribute, text_of(names[static_cast<std::size_t>(slot)]));
             }
@@ -101,11 +101,7 @@ bool list_party_names() {
 
 void show_roster() {
     party_slot = 0;
-    screen::key_code = 0;
-    if (!character::check_save_file()) {
-        screen::key_code = 0;  // the key that closed the message must not reach the picker
-        return;
-    }
+    if (!character::check_save_file()) return;
     if (screen::open_window(window_top, window_left, window_bottom, window_right, 0,
                             window_attribute, window_attribute) == 0) {
         return;  // drawing without a window would leave its cells on the backdrop for good
@@ -122,15 +118,12 @@ void show_roster() {
                 move_bar(1);
             } else if (key == host::key_enter) {
                 edit_highlighted_member();
-                screen::key_code =
-                    0;  // the Esc or F10 that ended the sheet must not end the roster
             } else if (key == host::key_esc) {
                 break;
             }
         }
     }
     screen::close_window();
-    screen::key_code = 0;
 }
 
 }  // namespace flow

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/console.h"
+#include "host/cursor_position.h"
 #include "host/text_screen.h"
 #include "screen/kit.h"
 
@@ -27,10 +28,6 @@ std::string joined(std::initializer_list<std::string_view> parts) {
     std::string text;
     for (const std::string_view part : parts) text += part;
     return text;
-}
-
-std::string position(int row, int column) {
-    return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
 }
 
 // The logo in rows 2 to 6, columns 7 to 38: "FEN" in block letters shading from white at the
@@ -123,7 +120,8 @@ std::array<std::string, 8> help_rows() {
 
 // Columns 1 to 38 of a banner row: the rule and that row of the logo.
 std::string logo_row(int row) {
-    std::string text = position(row, 1) + std::string(rule_colour) + rules(logo_left_column - 1);
+    std::string text =
+        host::cursor_position(row, 1) + std::string(rule_colour) + rules(logo_left_column - 1);
     char last_key = '-';
     for (const char key : logo[static_cast<std::size_t>(row - logo_top_row)]) {
         const LogoCell& cell = logo_cell(key);
@@ -178,8 +176,8 @@ void show_title_screen() {
         }
     }
 
-    host::console_write(position(7, 1) + std::string(rule_colour) + rules(caption_rule_cells) +
-                        " ");
+    host::console_write(host::cursor_position(7, 1) + std::string(rule_colour) +
+                        rules(caption_rule_cells) + " ");
     host::console_write(std::string(caption_name_colour) + std::string(caption_name) +
                         std::string(caption_version_colour) + std::string(caption_version) +
                         std::string(rule_colour) + " " + rules(caption_rule_tail));
@@ -189,8 +187,8 @@ void show_title_screen() {
 
     const auto help = help_rows();
     for (std::size_t i = 0; i < help.size(); ++i) {
-        host::console_write(position(help_top_row + static_cast<int>(i), help_left_column) +
-                            help[i]);
+        host::console_write(
+            host::cursor_position(help_top_row + static_cast<int>(i), help_left_column) + help[i]);
     }
 }
 

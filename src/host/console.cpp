@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "host/pc_colours.h"
 #include "host/text_screen.h"
 
 namespace host {
@@ -67,17 +68,16 @@ void select_graphic_rendition() {
     const int count = std::max(console.count, 1);
     for (int i = 0; i < count; ++i) {
         const int p = i < console.count ? console.parameters[static_cast<std::size_t>(i)] : 0;
-        // The PC's colour bits count blue-green-red, ANSI's red-green-blue.
-        constexpr std::array<std::uint8_t, 8> pc_colour = {0, 4, 2, 6, 1, 5, 3, 7};
         if (p == 0) {
             a = 0x07;
         } else if (p == 1) {
             a = static_cast<std::uint8_t>(a | 0x08);
         } else if (p >= 30 && p <= 37) {
-            a = static_cast<std::uint8_t>((a & 0xF8) | pc_colour[static_cast<std::size_t>(p - 30)]);
+            a = static_cast<std::uint8_t>((a & 0xF8) |
+                                          pc_of_ansi[static_cast<std::size_t>(p - 30)]);
         } else if (p >= 40 && p <= 47) {
             a = static_cast<std::uint8_t>((a & 0x8F) |
-                                          (pc_colour[static_cast<std::size_t>(p - 40)] << 4));
+                                          (pc_of_ansi[static_cast<std::size_t>(p - 40)] << 4));
         }
     }
 }

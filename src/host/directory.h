@@ -27,16 +27,9 @@ class DirectoryService {
     virtual bool list_directory(const std::string& path, const EntryVisitor& visit) = 0;
 };
 
-// The real file system. Lists regular files and directories after following symbolic links,
-// hides names that begin with "." (but "..", which "/" alone lacks), and skips everything else.
-class PosixDirectoryService : public DirectoryService {
-  public:
-    std::optional<std::string> working_directory() override;
-    bool change_directory(const std::string& path) override;
-    bool list_directory(const std::string& path, const EntryVisitor& visit) override;
-};
-
-// The real file system of the system this is built for.
+// The real file system of the system this is built for. It lists regular files and
+// directories after following symbolic links, hides what the system hides (on POSIX the names
+// that begin with ".", but "..", which "/" alone lacks), and skips everything else.
 DirectoryService& system_directory_service();
 
 // What separates the directories of a path: "/" on POSIX, "\" on Windows.

@@ -1,9 +1,13 @@
-// The directory services on Windows: UTF-16 names as UTF-8 bytes, "\" between directories.
+// The directory services on Windows: UTF-16 names as UTF-8 bytes, "\" between directories,
+// paths of any length, and errno set from the system's error on every failure.
 #include <windows.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "host/directory.h"
+#include "host/windows/long_path.h"
+#include "host/windows/system_error.h"
 #include "host/windows/wide_text.h"
 
 namespace host {
@@ -11,7 +15,8 @@ namespace {
 
 constexpr DWORD unlisted = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
 
-// "C:\" or "\\server\share\": a drive's root, which has no parent.
+// "C:\" or "\\server\share\": a drive's root, which has no parent. A path too long to be one
+// fails the call, and is none.
 bool is_root(const std::wstring& path) {
     wchar_t root[MAX_PATH + 1] = {};
     const std::wstring directory = path.ends_with(L'\\') ? path : path + L'\\';
@@ -26,24 +31,27 @@ class WindowsDirectoryService : public DirectoryService {
         for (;;) {
             const DWORD length =
                 GetCurrentDirectoryW(static_cast<DWORD>(buffer.size()), buffer.data());
-            if (length == 0) return std::nullopt;
-            if (length < buffer.size()) return wide_to_utf8({buffer.data(), length});
+            if (length == 0) {
+                fail_with_last_error();
+                return std::nullopt;
+            }
+            if (length < buffer.size()) return wide_to_utf8(plain_form({buffer.data(), length}));
             buffer.resize(length + 1);
         }
     }
 
     bool change_directory(const std::string& path) override {
-        return SetCurrentDirectoryW(utf8_to_wide(path).c_str()) != FALSE;
+        return SetCurrentDirectoryW(system_path(path).c_str()) || fail_with_last_error();
     }
 
     bool list_directory(const std::string& path, const EntryVisitor& visit) override {
-        std::wstring directory = utf8_to_wide(path);
+        std::wstring directory = system_path(path);
         const bool root = is_root(directory);
         if (!directory.ends_with(L'\\')) directory += L'\\';
         WIN32_FIND_DATAW found{};
         const HANDLE search = FindFirstFileExW((directory + L'*').c_str(), FindExInfoBasic, &found,
                                                FindExSearchNameMatch, nullptr, 0);
-        if (search == INVALID_HANDLE_VALUE) return false;
+        if (search == INVALID_HANDLE_VALUE) return fail_with_last_error();
         bool ok = true;
         for (;;) {
             const std::wstring_view name = found.cFileName;
@@ -57,11 +65,13 @@ class WindowsDirectoryService : public DirectoryService {
                 }
             }
             if (!FindNextFileW(search, &found)) {
-                ok = GetLastError() == ERROR_NO_MORE_FILES;
+                ok = GetLastError() == ERROR_NO_MORE_FILES || fail_with_last_error();
                 break;
             }
         }
+        const int error = errno;
         FindClose(search);
+        errno = error;  // why the listing failed, not what closing made of it
         return ok;
     }
 };

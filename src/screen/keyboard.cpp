@@ -1,17 +1,11 @@
 #include "screen/keyboard.h"
 
 #include "host/backend.h"
-#include "screen/kit_state.h"
 
 namespace screen {
 
 std::uint8_t key_code = 0;
 std::uint8_t key_extended = 0;
-
-void reset_keyboard() {
-    key_code = 0;
-    key_extended = 0;
-}
 
 void read_key() {
     const std::uint8_t first = host::console_read();

@@ -7,7 +7,8 @@
 
 namespace screen {
 
-// The last key read_key read: its code, and 1 when it was an extended key.
+// The last key read_key read: its code, and 1 when it was an extended key. Shared by every
+// screen: each key loop reads the key it waited for here, and reset_kit clears them.
 extern std::uint8_t key_code;
 extern std::uint8_t key_extended;
 

@@ -11,7 +11,7 @@
 
 namespace screen {
 
-// Codes of kit_error, as the kit and the file picker leave them.
+// Codes of kit_error, as the window calls leave it, and of the file picker's state.
 constexpr int kit_ok = 0;
 constexpr int kit_escape = 1;  // the user left the file picker with Esc
 constexpr int kit_out_of_memory = 2;
@@ -26,6 +26,8 @@ constexpr int kit_start_directory_gone = 25;
 // The path of the directory the picker starts in is longer than the system can report.
 constexpr int kit_start_path_too_long = 26;
 
+// The kit's error state: the last failure of open_window or close_window, which a success
+// does not clear. Shared with the callers, which read it right after a call that can fail.
 extern int kit_error;
 
 // Box types: 0 single line, 1 double line, 2 single across and double down, 3 double across
@@ -54,8 +56,8 @@ void format_number(std::span<char> buffer, unsigned value, int width);
 // A negative count lifts the limit.
 void limit_window_memory(int count);
 
-// Closes every window without restoring, forgets the cursor shape, the last key and the last
-// pick: a new run's kit.
+// Closes every window without restoring, forgets the cursor shape, the last key, kit_error and
+// the last pick: a new run's kit.
 void reset_kit();
 
 }  // namespace screen

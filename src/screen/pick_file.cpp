@@ -1,5 +1,5 @@
-// The file picker: lists a directory's subdirectories and matching files in rows of a
-// three-row view, moves a bar over them, walks into subdirectories and returns a file's path.
+// The file picker's window: shows a listing of one directory in its frame with the path as
+// title, reads the keys, walks into subdirectories and returns a file's path.
 #include "screen/pick_file.h"
 
 #include <algorithm>
@@ -18,275 +18,64 @@
 #include "screen/kit.h"
 #include "screen/kit_state.h"
 #include "screen/message.h"
+#include "screen/picker_listing.h"
 
 namespace screen {
-
-bool pick_read_no_key = false;
-
 namespace {
 
-// The directory the last pick started in, when it could not be gone back to.
-std::string lost_start;
-
-}  // namespace
-
-void reset_picker() {
-    pick_read_no_key = false;
-    lost_start.clear();
-}
-
-namespace {
-
-constexpr std::size_t list_capacity = 500;
 constexpr char cut_title_mark = '\xAE';  // «
 
-struct Entry {
-    std::string name;   // the stored bytes, with the path separator after a subdirectory
-    std::string shown;  // the cells drawn: CP437, cut to the interior's width
-    bool directory;
-};
-
-// One listing in its window: the entries, their layout, the view and the bar.
-struct Listing {
-    int top, left, width, view_rows;
+// One listing in its window: where it stands and its colours, around the listing itself.
+struct Shown {
+    int top, left;
     std::uint8_t window_attribute, bar_attribute;
-    std::vector<Entry> entries;
-    int entry_width = 0;  // L: the widest entry's cells
-    int per_row = 1;      // C
-    int view = 0;         // the list row the view starts with
-    int bar = 0;
+    PickerListing listing;
     int error = 0;  // errno of a listing that could not be read
 };
 
-int count(const Listing& listing) {
-    return static_cast<int>(listing.entries.size());
-}
-
-int row_count(const Listing& listing) {
-    return (count(listing) + listing.per_row - 1) / listing.per_row;
-}
-
-int row_of(const Listing& listing, int entry) {
-    return entry / listing.per_row;
-}
-
-bool in_view(const Listing& listing, int entry) {
-    return row_of(listing, entry) >= listing.view &&
-           row_of(listing, entry) < listing.view + listing.view_rows;
-}
-
-// The view starts at `row`, but never so late that its last row is empty, nor before row 0.
-void place_view(Listing& listing, int row) {
-    listing.view = std::clamp(row, 0, std::max(0, row_count(listing) - listing.view_rows));
-}
-
-int view_last_entry(const Listing& listing) {
-    return std::min(count(listing), (listing.view + listing.view_rows) * listing.per_row) - 1;
-}
-
-void move_left(Listing& listing) {
-    if (listing.bar == 0) return;
-    if (listing.bar == listing.view * listing.per_row) --listing.view;
-    --listing.bar;
-}
-
-void move_right(Listing& listing) {
-    if (listing.bar == count(listing) - 1) return;
-    if (listing.bar == view_last_entry(listing)) ++listing.view;
-    ++listing.bar;
-}
-
-void move_up(Listing& listing) {
-    if (listing.bar - listing.per_row >= 0 && in_view(listing, listing.bar - listing.per_row)) {
-        listing.bar -= listing.per_row;
-    } else if (listing.view > 0) {
-        --listing.view;
-        listing.bar -= listing.per_row;
-    }
-}
-
-void move_down(Listing& listing) {
-    const int below = listing.bar + listing.per_row;
-    if (below < count(listing) && in_view(listing, below)) {
-        listing.bar = below;
-    } else if (!in_view(listing, count(listing) - 1)) {
-        ++listing.view;
-        if (below < count(listing)) listing.bar = below;
-    }
-}
-
-void page_up(Listing& listing) {
-    if (listing.view == 0) return;
-    const int before = listing.view;
-    place_view(listing, listing.view - listing.view_rows);
-    listing.bar += (listing.view - before) * listing.per_row;
-}
-
-void page_down(Listing& listing) {
-    if (in_view(listing, count(listing) - 1)) return;
-    const int before = listing.view;
-    place_view(listing, listing.view + listing.view_rows);
-    listing.bar += (listing.view - before) * listing.per_row;
-    if (listing.bar >= count(listing)) listing.bar -= listing.per_row;
-}
-
-void go_home(Listing& listing) {
-    listing.bar = 0;
-    listing.view = 0;
-}
-
-void go_end(Listing& listing) {
-    listing.bar = count(listing) - 1;
-    if (!in_view(listing, listing.bar)) place_view(listing, row_of(listing, listing.bar));
-}
-
-struct KeyRule {
-    host::Key key;
-    void (*apply)(Listing&);
-};
-
-constexpr std::array<KeyRule, 8> key_rules = {{
-    {host::key_left, move_left},
-    {host::key_right, move_right},
-    {host::key_up, move_up},
-    {host::key_down, move_down},
-    {host::key_pgup, page_up},
-    {host::key_pgdn, page_down},
-    {host::key_home, go_home},
-    {host::key_end, go_end},
-}};
-
-std::uint8_t upper(std::uint8_t c) {
-    return c >= 'a' && c <= 'z' ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
-}
-
-// The next entry after the bar, wrapping round, whose first cell is the typed character.
-void search(Listing& listing, std::uint8_t typed) {
-    for (int step = 1; step < count(listing); ++step) {
-        const int i = (listing.bar + step) % count(listing);
-        const auto first =
-            static_cast<std::uint8_t>(listing.entries[static_cast<std::size_t>(i)].shown[0]);
-        if (upper(first) != upper(typed)) continue;
-        listing.bar = i;
-        if (!in_view(listing, i)) place_view(listing, row_of(listing, i));
-        return;
-    }
-}
-
-int entry_column(const Listing& listing, int j) {
-    const int spare = listing.width - listing.per_row * listing.entry_width;
-    const int gap = spare / (listing.per_row + 1);
-    const int margin = (spare % (listing.per_row + 1)) / 2;
-    return listing.left + 1 + margin + gap * (j + 1) + listing.entry_width * j;
-}
-
-void draw(const Listing& listing) {
+void draw(const Shown& shown) {
+    const PickerListing& listing = shown.listing;
     const std::string blank(static_cast<std::size_t>(listing.width), ' ');
     for (int r = 0; r < listing.view_rows; ++r) {
-        const int screen_row = listing.top + 1 + r;
-        print_at(screen_row, listing.left + 1, listing.window_attribute, blank);
+        const int screen_row = shown.top + 1 + r;
+        print_at(screen_row, shown.left + 1, shown.window_attribute, blank);
         for (int j = 0; j < listing.per_row; ++j) {
-            const int i = (listing.view + r) * listing.per_row + j;
-            if (i >= count(listing)) break;
-            std::string text = listing.entries[static_cast<std::size_t>(i)].shown;
+            const std::optional<int> i = entry_in_view(listing, r, j);
+            if (!i) break;
+            std::string text = listing.entries[static_cast<std::size_t>(*i)].shown;
             text.resize(static_cast<std::size_t>(listing.entry_width), ' ');
-            print_at(screen_row, entry_column(listing, j),
-                     i == listing.bar ? listing.bar_attribute : listing.window_attribute, text);
+            print_at(screen_row, shown.left + 1 + entry_offset(listing, j),
+                     *i == listing.bar ? shown.bar_attribute : shown.window_attribute, text);
         }
     }
-}
-
-// A name as cells no wider than the interior; a cut one ends in "~" (before the separator of a
-// subdirectory) so that it does not pass for a whole name.
-std::string shown_name(const Entry& entry, int width) {
-    std::string cells = host::utf8_to_cp437(entry.name);
-    const auto room = static_cast<std::size_t>(width);
-    if (cells.size() <= room) return cells;
-    cells.resize(room - (entry.directory ? 2 : 1));
-    cells += '~';
-    if (entry.directory) cells += host::path_separator;
-    return cells;
 }
 
 enum class ListingResult { listed, unreadable, out_of_memory };
 
-// The least names offered, at most `capacity` of them: a heap with the greatest on top, so
-// that a folder of any size keeps the same ones in whatever order the system lists it.
-class LeastNames {
-  public:
-    explicit LeastNames(std::size_t capacity) : capacity_(capacity) { heap_.reserve(capacity); }
-
-    // Whether `name` would be kept: a cheap test before the costlier ones.
-    bool wants(std::string_view name) const {
-        return heap_.size() < capacity_ || (capacity_ > 0 && name < heap_.front());
-    }
-
-    void offer(std::string_view name) {
-        if (heap_.size() < capacity_) {
-            heap_.emplace_back(name);
-            std::push_heap(heap_.begin(), heap_.end());
-        } else if (wants(name)) {
-            std::pop_heap(heap_.begin(), heap_.end());
-            heap_.back() = name;
-            std::push_heap(heap_.begin(), heap_.end());
-        }
-    }
-
-    // In ascending order; std::string compares its bytes as unsigned codes.
-    std::vector<std::string> sorted() {
-        std::sort_heap(heap_.begin(), heap_.end());
-        return std::move(heap_);
-    }
-
-  private:
-    std::size_t capacity_;
-    std::vector<std::string> heap_;
-};
-
 // Subdirectories first, the least names up to the capacity; then the matching files with the
-// least names while there is room. Then all of them in the order of their bytes.
-ListingResult read_listing(const std::string& directory, const std::string& pattern,
-                           Listing& listing) {
+// least names while there is room.
+ListingResult read_listing(const std::string& directory, const std::string& pattern, Shown& shown) {
+    std::vector<PickerEntry> entries;
     try {
-        LeastNames subdirectories(list_capacity), files(list_capacity);
-        std::string with_slash;
+        PickerNames names;
         const bool read =
             host::list_directory(directory, [&](std::string_view name, host::EntryKind kind) {
                 if (kind == host::EntryKind::directory) {
-                    with_slash.assign(name);
-                    with_slash += host::path_separator;
-                    subdirectories.offer(with_slash);
-                } else if (files.wants(name) && host::matches_pattern(pattern, name)) {
-                    files.offer(name);
+                    names.offer_subdirectory(name);
+                } else if (names.wants_file(name) && host::matches_pattern(pattern, name)) {
+                    names.offer_file(name);
                 }
                 return true;
             });
         if (!read) {
-            listing.error = errno;
+            shown.error = errno;
             return ListingResult::unreadable;
         }
-        listing.entries.clear();
-        for (std::string& name : subdirectories.sorted()) {
-            listing.entries.push_back(Entry{std::move(name), {}, true});
-        }
-        for (std::string& name : files.sorted()) {
-            if (listing.entries.size() == list_capacity) break;
-            listing.entries.push_back(Entry{std::move(name), {}, false});
-        }
+        entries = names.entries();
     } catch (const std::bad_alloc&) {
         return ListingResult::out_of_memory;
     }
-    // std::string compares its bytes as unsigned codes.
-    std::sort(listing.entries.begin(), listing.entries.end(),
-              [](const Entry& a, const Entry& b) { return a.name < b.name; });
-    listing.entry_width = 0;
-    for (Entry& entry : listing.entries) {
-        entry.shown = shown_name(entry, listing.width);
-        listing.entry_width = std::max(listing.entry_width, static_cast<int>(entry.shown.size()));
-    }
-    listing.per_row = std::max(1, (listing.width - 2) / (listing.entry_width + 2));
-    listing.view = 0;
-    listing.bar = 0;
+    lay_out(shown.listing, std::move(entries));
     return ListingResult::listed;
 }
 
@@ -312,36 +101,18 @@ void draw_title(int top, int left, int width, std::uint8_t attribute, const std:
     print_at(top, start, attribute, title);
 }
 
-host::Key read_picker_key() {
-    read_key();
-    pick_read_no_key = false;
-    return current_key();
-}
-
 // The keys of one listing until Enter or Esc; Enter gives the highlighted entry.
-std::optional<int> choose(Listing& listing) {
+std::optional<int> choose(Shown& shown, bool& read_a_key) {
     for (;;) {
-        draw(listing);
-        const host::Key key = read_picker_key();
-        if (key == host::key_enter) return listing.bar;
+        draw(shown);
+        read_key();
+        read_a_key = true;
+        const host::Key key = current_key();
+        if (key == host::key_enter) return shown.listing.bar;
         if (key == host::key_esc) return std::nullopt;
-        const auto rule = std::find_if(key_rules.begin(), key_rules.end(),
-                                       [key](const KeyRule& r) { return r.key == key; });
-        if (rule != key_rules.end()) {
-            rule->apply(listing);
-        } else if (!key.extended && key.code != 0) {
-            search(listing, key.code);
-        }
+        apply_picker_key(shown.listing, key);
     }
 }
-
-// The picker's arguments but the pattern, as main passes them.
-struct PickerArguments {
-    int top, left, bottom, right, box_type;
-    std::uint8_t border_attribute, window_attribute, bar_attribute;
-    bool show_path;
-    void (*on_open)();
-};
 
 // Why a folder the user chose could not be opened, by the system's error; what is not here is
 // told by the step that failed.
@@ -361,7 +132,7 @@ constexpr std::array<FolderReason, 6> folder_reasons = {{
 enum class FolderStep { enter, read };
 
 // Names the folder and says why it cannot be opened; `error` is errno as the step left it.
-void report_folder(const Entry& entry, FolderStep step, int error) {
+void report_folder(const PickerEntry& entry, FolderStep step, int error) {
     const std::string heading = "Cannot open folder";
     const std::string name = host::utf8_to_cp437(entry.name.substr(0, entry.name.size() - 1));
     const char* reason =
@@ -372,23 +143,22 @@ void report_folder(const Entry& entry, FolderStep step, int error) {
     show_message_about(heading, name, {reason});
 }
 
-// From the first listing to a chosen file or a failure; the caller changes back to `start`.
+// From the first listing to a chosen file or a failure, the state; the caller changes back to
+// `start`.
 int walk(const PickerArguments& arguments, const std::string& start, const std::string& pattern,
-         std::string& path) {
+         PickResult& result) {
     std::string directory = start;
-    Listing listing{arguments.top,
-                    arguments.left,
-                    arguments.right - arguments.left - 1,
-                    arguments.bottom - arguments.top - 1,
-                    arguments.window_attribute,
-                    arguments.bar_attribute,
-                    {}};
-    Entry last_entered;
-    const Entry* entered = nullptr;  // the entry last walked into, for its name
+    Shown shown{
+        arguments.top, arguments.left, arguments.window_attribute, arguments.bar_attribute, {}};
+    PickerListing& listing = shown.listing;
+    listing.width = arguments.right - arguments.left - 1;
+    listing.view_rows = arguments.bottom - arguments.top - 1;
+    PickerEntry last_entered;
+    const PickerEntry* entered = nullptr;  // the entry last walked into, for its name
     for (bool first = true;; first = false) {
-        switch (read_listing(directory, pattern, listing)) {
+        switch (read_listing(directory, pattern, shown)) {
             case ListingResult::unreadable:
-                if (entered != nullptr) report_folder(*entered, FolderStep::read, listing.error);
+                if (entered != nullptr) report_folder(*entered, FolderStep::read, shown.error);
                 return kit_directory_failed;
             case ListingResult::out_of_memory:
                 return kit_out_of_memory;
@@ -408,16 +178,16 @@ int walk(const PickerArguments& arguments, const std::string& start, const std::
         if (arguments.show_path)
             draw_title(arguments.top, arguments.left, listing.width, arguments.border_attribute,
                        directory, pattern);
-        draw(listing);
+        draw(shown);
         if (arguments.on_open != nullptr) arguments.on_open();
-        const std::optional<int> chosen = choose(listing);
+        const std::optional<int> chosen = choose(shown, result.read_a_key);
         close_window();
         if (!chosen) return kit_escape;
-        Entry entry = listing.entries[static_cast<std::size_t>(*chosen)];
+        PickerEntry entry = listing.entries[static_cast<std::size_t>(*chosen)];
         if (!entry.directory) {
-            path = directory;
-            if (!directory.ends_with(host::path_separator)) path += host::path_separator;
-            path += entry.name;
+            result.path = directory;
+            if (!directory.ends_with(host::path_separator)) result.path += host::path_separator;
+            result.path += entry.name;
             return kit_ok;
         }
         const bool changed = host::change_directory(entry.name.substr(0, entry.name.size() - 1));
@@ -435,41 +205,35 @@ int walk(const PickerArguments& arguments, const std::string& start, const std::
 
 }  // namespace
 
-std::string pick_file(int top, int left, int bottom, int right, int box_type,
-                      std::uint8_t border_attribute, std::uint8_t window_attribute,
-                      std::uint8_t bar_attribute, bool show_path, const char* pattern,
-                      void (*on_open)()) {
-    pick_read_no_key = true;
-    std::string upper_pattern = pattern;
-    for (char& c : upper_pattern) c = static_cast<char>(upper(static_cast<std::uint8_t>(c)));
+PickResult pick_file(const PickerArguments& arguments) {
+    PickResult result{{}, kit_ok, false};
+    std::string upper_pattern = arguments.pattern;
+    for (char& c : upper_pattern) c = static_cast<char>(upper_case(static_cast<std::uint8_t>(c)));
+    std::string& lost_start = kit_state.lost_start;
     if (!lost_start.empty()) {
         // The last pick chose a file but could not go back to where it started.
         if (!host::change_directory(lost_start)) {
-            kit_error = kit_start_directory_gone;
-            return {};
+            result.state = kit_start_directory_gone;
+            return result;
         }
         lost_start.clear();
     }
     const auto start = host::working_directory();
     if (!start) {
-        kit_error = errno == ENAMETOOLONG ? kit_start_path_too_long : kit_start_directory_gone;
-        return {};
+        result.state = errno == ENAMETOOLONG ? kit_start_path_too_long : kit_start_directory_gone;
+        return result;
     }
-    std::string path;
-    int state = walk(PickerArguments{top, left, bottom, right, box_type, border_attribute,
-                                     window_attribute, bar_attribute, show_path, on_open},
-                     *start, upper_pattern, path);
+    result.state = walk(arguments, *start, upper_pattern, result);
     // Whatever happened, the program goes on in the directory it started in. A file chosen
     // has its whole path, so it can still be opened when that directory has gone.
     if (!host::change_directory(*start)) {
-        if (state == kit_ok) {
+        if (result.state == kit_ok) {
             lost_start = *start;
         } else {
-            state = kit_start_directory_gone;
+            result.state = kit_start_directory_gone;
         }
     }
-    kit_error = state;
-    return path;
+    return result;
 }
 
 }  // namespace screen

@@ -1,5 +1,5 @@
 // The file picker: a window listing one directory's subdirectories and matching files; the
-// user walks into subdirectories and chooses a file. Its state is left in screen::kit_error.
+// user walks into subdirectories and chooses a file.
 #pragma once
 
 #include <cstdint>
@@ -7,14 +7,22 @@
 
 namespace screen {
 
-// Whether the last pick ended before it read a key: a failure then (state 2 or 23) would come
-// back at once every time the picker is shown again.
-extern bool pick_read_no_key;
+struct PickerArguments {
+    int top, left, bottom, right, box_type;  // the window, as open_window takes it
+    std::uint8_t border_attribute, window_attribute, bar_attribute;
+    bool show_path;       // the directory and the pattern as the window's title
+    const char* pattern;  // "*" and "?", letters matched whatever their case
+    void (*on_open)();    // called each time a listing's window has been drawn, or nullptr
+};
 
-// The chosen file's full path, or an empty text when none was chosen.
-std::string pick_file(int top, int left, int bottom, int right, int box_type,
-                      std::uint8_t border_attribute, std::uint8_t window_attribute,
-                      std::uint8_t bar_attribute, bool show_path, const char* pattern,
-                      void (*on_open)());
+struct PickResult {
+    std::string path;  // the chosen file's full path; empty when none was chosen
+    int state;         // kit_ok when a file was chosen, else why not (kit_escape, ...)
+    // Whether the pick read a key: a failure before any key (state 2 or 23) would come back at
+    // once every time the picker is shown again.
+    bool read_a_key;
+};
+
+PickResult pick_file(const PickerArguments& arguments);
 
 }  // namespace screen

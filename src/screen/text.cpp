@@ -1,3 +1,5 @@
+// The kit's text and cursor: text written straight into the text screen, the cursor and its
+// shape, bars recoloured in place, a cell read back, and two small text helpers.
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -13,9 +15,6 @@ int cursor_index() {
     const auto& cursor = host::text_screen.cursor;
     return cursor.row * host::screen_columns + cursor.column;
 }
-
-std::optional<std::uint8_t> remembered_shape_start;
-std::uint8_t remembered_shape_end = 7;
 
 }  // namespace
 
@@ -46,16 +45,16 @@ void set_cursor(int row, int column) {
 void hide_cursor() {
     auto& cursor = host::text_screen.cursor;
     if (!cursor.visible) return;
-    remembered_shape_start = cursor.start_line;
-    remembered_shape_end = cursor.end_line;
+    kit_state.remembered_shape_start = cursor.start_line;
+    kit_state.remembered_shape_end = cursor.end_line;
     cursor.visible = false;
 }
 
 void show_cursor() {
     auto& cursor = host::text_screen.cursor;
     if (cursor.visible) return;
-    cursor.start_line = remembered_shape_start.value_or(6);
-    cursor.end_line = remembered_shape_start ? remembered_shape_end : 7;
+    cursor.start_line = kit_state.remembered_shape_start.value_or(6);
+    cursor.end_line = kit_state.remembered_shape_start ? kit_state.remembered_shape_end : 7;
     cursor.visible = true;
 }
 
@@ -102,11 +101,6 @@ void format_number(std::span<char> buffer, unsigned value, int width) {
         buffer[static_cast<std::size_t>(out++)] = digits[i];
     }
     buffer[static_cast<std::size_t>(out)] = '\0';
-}
-
-void reset_cursor_shape() {
-    remembered_shape_start.reset();
-    remembered_shape_end = 7;
 }
 
 }  // namespace screen

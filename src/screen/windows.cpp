@@ -1,3 +1,4 @@
+// Windows that keep the cells they cover and put them back when they close.
 #include <array>
 #include <new>
 #include <vector>
@@ -7,15 +8,6 @@
 
 namespace screen {
 namespace {
-
-struct Window {
-    int top, left, bottom, right;
-    std::vector<host::Cell> kept;   // the rectangle's cells as they were, row by row
-    int cursor_row, cursor_column;  // where the cursor stood when the window opened
-};
-
-std::vector<Window> windows;
-int windows_allowed = -1;
 
 // Corners and edges of each box type: top-left, top, top-right, side, bottom-left,
 // bottom-right; type 1 onward are this kit's own choices.
@@ -44,7 +36,7 @@ int open_window(int top, int left, int bottom, int right, int box_type,
         kit_error = kit_bad_corners;
         return 0;
     }
-    if (windows_allowed == 0) {
+    if (kit_state.windows_allowed == 0) {
         kit_error = kit_out_of_memory;
         return 0;
     }
@@ -57,12 +49,12 @@ int open_window(int top, int left, int bottom, int right, int box_type,
                   host::text_screen.cursor.column};
     try {
         window.kept.reserve(static_cast<std::size_t>((bottom - top + 1) * (right - left + 1)));
-        windows.reserve(windows.size() + 1);
+        kit_state.windows.reserve(kit_state.windows.size() + 1);
     } catch (const std::bad_alloc&) {
         kit_error = kit_out_of_memory;
         return 0;
     }
-    if (windows_allowed > 0) --windows_allowed;
+    if (kit_state.windows_allowed > 0) --kit_state.windows_allowed;
     for (int row = top; row <= bottom; ++row) {
         for (int column = left; column <= right; ++column) {
             window.kept.push_back(host::text_screen.at(row, column));
@@ -84,18 +76,18 @@ int open_window(int top, int left, int bottom, int right, int box_type,
             host::text_screen.at(row, column) = cell;
         }
     }
-    windows.push_back(std::move(window));
+    kit_state.windows.push_back(std::move(window));
     host::text_screen.cursor.row = bordered ? top + 1 : top;
     host::text_screen.cursor.column = bordered ? left + 1 : left;
     return 1;
 }
 
 void close_window() {
-    if (windows.empty()) {
+    if (kit_state.windows.empty()) {
         kit_error = kit_no_window;
         return;
     }
-    const Window& window = windows.back();
+    const Window& window = kit_state.windows.back();
     auto kept = window.kept.begin();
     for (int row = window.top; row <= window.bottom; ++row) {
         for (int column = window.left; column <= window.right; ++column) {
@@ -104,28 +96,15 @@ void close_window() {
     }
     host::text_screen.cursor.row = window.cursor_row;
     host::text_screen.cursor.column = window.cursor_column;
-    windows.pop_back();
+    kit_state.windows.pop_back();
 }
 
 int open_window_count() {
-    return static_cast<int>(windows.size());
+    return static_cast<int>(kit_state.windows.size());
 }
 
 void limit_window_memory(int count) {
-    windows_allowed = count;
-}
-
-void reset_windows() {
-    windows.clear();
-    windows_allowed = -1;
-    kit_error = kit_ok;
-}
-
-void reset_kit() {
-    reset_windows();
-    reset_cursor_shape();
-    reset_keyboard();
-    reset_picker();
+    kit_state.windows_allowed = count;
 }
 
 }  // namespace screen

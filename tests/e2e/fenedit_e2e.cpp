@@ -261,10 +261,13 @@ void expect_terminal_given_back(TmuxSession& session, int status) {
     ASSERT_TRUE(session.wait_for_text(exit_line)) << session.last_screen().text();
     const test::TerminalModel after = session.capture();
     const std::string marker = marker_line;
-    EXPECT_EQ(after.row_text(0), marker + std::string(80 - marker.size(), ' '));
+    const auto blank = [&after](std::size_t from) {
+        return std::string(static_cast<std::size_t>(after.columns()) - from, ' ');
+    };
+    EXPECT_EQ(after.row_text(0), marker + blank(marker.size()));
     EXPECT_TRUE(after.row_text(1).starts_with(tty_kept_line)) << after.text();
     EXPECT_TRUE(after.row_text(2).starts_with(exit_line)) << after.text();
-    for (int row = 3; row < 25; ++row) EXPECT_EQ(after.row_text(row), std::string(80, ' ')) << row;
+    for (int row = 3; row < after.rows(); ++row) EXPECT_EQ(after.row_text(row), blank(0)) << row;
     const PaneModes modes = pane_modes(session);
     EXPECT_FALSE(modes.alternate_screen);
     EXPECT_TRUE(modes.cursor_visible);

@@ -14,8 +14,8 @@
 #include "e2e/process.h"
 #include "flow/program.h"
 #include "host/backend.h"
-#include "host/scripted_backend.h"
 #include "support/record_oracle.h"
+#include "support/scripted_backend.h"
 
 namespace e2e {
 namespace {
@@ -64,7 +64,7 @@ TEST(MakeSamples, WritesTheSameFilesOnEveryRun) {
 TEST(MakeSamples, EveryMemberIsAPlausibleCharacterToTheEditor) {
     test::TempDir dir;
     ASSERT_EQ(run_make_samples(dir.path), 0);
-    host::ScriptedBackend no_keys;  // a failure's message window would stop at its key
+    test::ScriptedBackend no_keys;  // a failure's message window would stop at its key
     host::use_backend(&no_keys);
     int values_above_99 = 0;
     bool full_name = false;

@@ -6,35 +6,13 @@
 #include <limits>
 
 #include "host/cp437.h"
+#include "host/pc_colours.h"
 
 namespace e2e {
 namespace {
 
-struct Rgb {
-    int red, green, blue;
-};
-
-constexpr std::array<Rgb, 16> vga_palette = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
-
-// ANSI counts red-green-blue, the PC blue-green-red.
-constexpr std::array<std::uint8_t, 8> ansi_to_pc = {0, 4, 2, 6, 1, 5, 3, 7};
+using host::Rgb;
+using host::vga_palette;
 
 constexpr std::array<int, 6> cube_levels = {0, 95, 135, 175, 215, 255};
 
@@ -53,9 +31,9 @@ std::uint8_t nearest_vga(Rgb c) {
     std::uint8_t best = 0;
     int best_distance = std::numeric_limits<int>::max();
     for (std::size_t i = 0; i < vga_palette.size(); ++i) {
-        const int dr = c.red - vga_palette[i].red;
-        const int dg = c.green - vga_palette[i].green;
-        const int db = c.blue - vga_palette[i].blue;
+        const int dr = c.r - vga_palette[i].r;
+        const int dg = c.g - vga_palette[i].g;
+        const int db = c.b - vga_palette[i].b;
         const int distance = dr * dr + dg * dg + db * db;
         if (distance < best_distance) {
             best_distance = distance;
@@ -72,9 +50,9 @@ std::optional<std::uint8_t> pc_colour(const test::TermColour& colour) {
         case test::TermColour::unset:
             return std::nullopt;
         case test::TermColour::indexed:
-            if (colour.value < 8) return ansi_to_pc[colour.value];
+            if (colour.value < 8) return host::pc_of_ansi[colour.value];
             if (colour.value < 16)
-                return static_cast<std::uint8_t>(8 + ansi_to_pc[colour.value - 8]);
+                return static_cast<std::uint8_t>(8 + host::pc_of_ansi[colour.value - 8]);
             if (colour.value < 256)
                 return nearest_vga(xterm_colour(static_cast<int>(colour.value)));
             return std::nullopt;
@@ -82,7 +60,7 @@ std::optional<std::uint8_t> pc_colour(const test::TermColour& colour) {
             for (std::size_t i = 0; i < vga_palette.size(); ++i) {
                 const Rgb& entry = vga_palette[i];
                 if (colour.value ==
-                    static_cast<std::uint32_t>(entry.red << 16 | entry.green << 8 | entry.blue)) {
+                    static_cast<std::uint32_t>(entry.r << 16 | entry.g << 8 | entry.b)) {
                     return static_cast<std::uint8_t>(i);
                 }
             }

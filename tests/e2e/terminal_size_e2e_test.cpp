@@ -1,5 +1,5 @@
-// A terminal smaller than the screen: one line saying so, keys dropped, and the screen back as
-// it was once the terminal is large enough again.
+// A terminal smaller than the screen: one line saying so, keys dropped but the way out, and the
+// screen back as it was once the terminal is large enough again.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -29,11 +29,11 @@ TEST_F(TerminalSize, TooSmallShowsOneLineDropsKeysAndGivesTheScreenBack) {
         return true;
     };
     ASSERT_TRUE(session.wait_until(one_line)) << session.last_screen().text();
-    EXPECT_NE(session.last_screen().row_text(0).find("needs 80 x 24"), std::string::npos)
+    EXPECT_NE(session.last_screen().row_text(0).find("needs 80 x 24; Esc quits"), std::string::npos)
         << session.last_screen().row_text(0);
 
-    // Esc would end the picker if it were kept for later.
-    session.send_keys({"Escape", "Right", "Enter"});
+    // Enter would open ../ if it were kept for later.
+    session.send_keys({"Right", "Enter", "q", "F10"});
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // let them arrive, not a check
     EXPECT_TRUE(one_line(session.capture()));
 
@@ -68,6 +68,26 @@ TEST_F(TerminalSize, TooSmallShowsOneLineDropsKeysAndGivesTheScreenBack) {
     // Still the picker, and it takes keys again.
     session.send_keys({"Right"});
     ASSERT_TRUE(wait_for_cells(session, {{9, 8, "../       ", 0x70}, {9, 21, "OLD/      ", 0x5E}}));
+}
+
+// Esc and Ctrl+C on the too-small line end the run as Esc in the picker does, and give the
+// terminal back; at 79 x 24, one column short.
+TEST_F(TerminalSize, EscOrCtrlCOnTheTooSmallLineEndsTheRun) {
+    for (const char* key : {"Escape", "C-c"}) {
+        SCOPED_TRACE(key);
+        SampleSaves saves;
+        const auto files_before = saves.snapshot();
+        SessionOptions options = fenedit_from_shell(saves.path());
+        options.columns = 79;
+        options.rows = 24;
+        TmuxSession session(options);
+        ASSERT_TRUE(
+            session.wait_for_text("Terminal too small (79 x 24): fenedit needs 80 x 24; Esc quits"))
+            << session.last_screen().text();
+        session.send_keys({key});
+        expect_terminal_given_back(session, 0);
+        EXPECT_TRUE(same_files(saves.snapshot(), files_before));
+    }
 }
 
 // The spans one row higher, as a terminal of 24 rows shows them.

@@ -1,6 +1,6 @@
 #include "support/directories.h"
 
-#include "host/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 namespace test {
 
@@ -35,7 +35,7 @@ bool FakeDirectories::change_directory(const std::string& path) {
 
 bool FakeDirectories::list_directory(const std::string& path, const host::EntryVisitor& visit) {
     // A program that lists again and again without waiting for a key would hang the test.
-    if (listings_allowed-- <= 0) throw host::ScriptExhausted();
+    if (listings_allowed-- <= 0) throw test::ScriptExhausted();
     if (before_listing) before_listing(path);
     if (unreadable.contains(path)) {
         errno = refusal;

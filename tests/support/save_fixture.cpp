@@ -45,6 +45,11 @@ std::filesystem::path make_unusable(Unusable kind, const TempDir& dir) {
         case Unusable::directory:
             std::filesystem::create_directory(dir.path / "DIR.SAV");
             return dir.path / "DIR.SAV";
+#ifdef _WIN32
+        case Unusable::fifo:
+        case Unusable::device:
+            throw std::logic_error("FIFOs and devices as save files are POSIX's");
+#else
         case Unusable::fifo:
             if (::mkfifo((dir.path / "PIPE.SAV").c_str(), 0644) != 0) {
                 throw std::runtime_error("mkfifo failed");
@@ -52,6 +57,7 @@ std::filesystem::path make_unusable(Unusable kind, const TempDir& dir) {
             return dir.path / "PIPE.SAV";
         case Unusable::device:
             return "/dev/null";
+#endif
         case Unusable::too_short:
             write_file(dir.path / "SHORT.SAV", patterned_save(record::least_size - 1));
             return dir.path / "SHORT.SAV";
@@ -61,7 +67,9 @@ std::filesystem::path make_unusable(Unusable kind, const TempDir& dir) {
                                          std::filesystem::perms::owner_read |
                                              std::filesystem::perms::group_read |
                                              std::filesystem::perms::others_read);
+#ifndef _WIN32  // Windows refuses to write a read-only file to every user
             if (::geteuid() == 0) character::limit_save_file_opens(0, EACCES);
+#endif
             return dir.path / "LOCKED.SAV";
     }
     throw std::logic_error("unknown kind");

@@ -27,11 +27,11 @@ void reset_machine() {
 
 ScriptedRun run_scripted(const std::vector<host::Key>& keys, const std::function<void()>& body) {
     reset_machine();
-    ScriptedRun run{host::ScriptedBackend(keys)};
+    ScriptedRun run{test::ScriptedBackend(keys)};
     host::use_backend(&run.backend);
     try {
         body();
-    } catch (const host::ScriptExhausted&) {
+    } catch (const test::ScriptExhausted&) {
         run.ran_out_of_keys = true;
     }
     host::use_backend(nullptr);

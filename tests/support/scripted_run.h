@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "host/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 namespace test {
 
 struct ScriptedRun {
-    host::ScriptedBackend backend;
+    test::ScriptedBackend backend;
     bool ran_out_of_keys = false;  // the program asked for a key the script did not have
 
-    std::vector<host::Frame> key_frames() const { return backend.key_frames(); }
+    std::vector<test::Frame> key_frames() const { return backend.key_frames(); }
     // The screen at the program's last wait for a key (the frame at which it ran out, if so).
     const host::TextScreen& last_screen() const;
 };

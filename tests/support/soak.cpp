@@ -20,6 +20,7 @@
 #include "host/directory.h"
 #include "host/keys.h"
 #include "support/save_fixture.h"
+#include "support/scoped_env.h"
 #include "support/scripted_run.h"
 
 namespace test {
@@ -73,24 +74,7 @@ class FencedDirectories : public host::DirectoryService {
 
   private:
     fs::path fence_;
-    host::PosixDirectoryService real_;
-};
-
-// Sets an environment variable for the object's life.
-struct ScopedEnv {
-    ScopedEnv(const char* name, const std::string& value) : name_(name) {
-        if (const char* was = std::getenv(name)) was_ = was;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (was_) {
-            ::setenv(name_, was_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-    const char* name_;
-    std::optional<std::string> was_;
+    host::DirectoryService& real_ = host::system_directory_service();
 };
 
 bool shows(const host::TextScreen& screen, int row, int column, std::string_view text) {
@@ -345,7 +329,7 @@ std::map<fs::path, Bytes> make_saves(const fs::path& start, std::mt19937_64& ran
 
 SoakReport run_soak(std::uint64_t seed, long keys) {
     Sandbox sandbox;
-    const ScopedEnv state("XDG_STATE_HOME", (sandbox.path / "state").string());
+    const test::ScopedEnv state("XDG_STATE_HOME", (sandbox.path / "state").string());
     std::mt19937_64 random(seed);
     const fs::path start = sandbox.path / "saves";
     std::map<fs::path, Bytes> files = make_saves(start, random);

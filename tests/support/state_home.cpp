@@ -13,9 +13,15 @@ class TemporaryStateHome : public ::testing::Environment {
   public:
     void SetUp() override {
         home_ = std::make_unique<test::TempDir>();
+#ifdef _WIN32
+        _wputenv_s(L"LOCALAPPDATA", home_->path.wstring().c_str());
+#else
         ::setenv("XDG_STATE_HOME", home_->inside().c_str(), 1);
+#endif
     }
-    void TearDown() override { home_.reset(); }
+    void TearDown() override {
+        home_.reset();
+    }
 
   private:
     std::unique_ptr<test::TempDir> home_;

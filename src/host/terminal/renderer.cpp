@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "host/cursor_position.h"
 #include "host/too_small.h"
 
 namespace host {
@@ -32,11 +33,7 @@ std::size_t move_size(int row, int column) {
 }
 
 void move_to(std::string& out, int row, int column) {
-    out += "\x1b[";
-    out += std::to_string(row + 1);
-    out += ';';
-    out += std::to_string(column + 1);
-    out += 'H';
+    append_cursor_position(out, row + 1, column + 1);
 }
 
 // DOS shapes: a line near the bottom of the cell is an underline, anything taller a block.
@@ -212,7 +209,7 @@ std::string render_frame(const TextScreen* shown, const TextScreen& now,
 }
 
 std::string render_too_small(TerminalSize size, const RenderSettings& settings) {
-    const std::string message = too_small_message(size.rows, size.columns, screen_rows - 1);
+    const std::string message = too_small_message("Terminal", size.rows, size.columns);
     std::string out = sgr_for(0x07, settings.colours) + "\x1b[2J";
     move_to(out, 0, 0);
     return out + message + std::string(hide_cursor);

@@ -9,6 +9,7 @@
 #include "host/terminal/colour_map.h"
 #include "host/terminal/glyphs.h"
 #include "host/text_screen.h"
+#include "host/too_small.h"
 
 namespace host {
 
@@ -24,13 +25,11 @@ struct TerminalSize {
 };
 
 constexpr bool holds_screen(TerminalSize size) {
-    // The screen's top row holds only the title's rule, so 24 rows are enough without it.
-    return size.rows >= screen_rows - 1 && size.columns >= screen_columns;
+    return holds_screen(size.rows, size.columns);
 }
 
-// The screen row on the terminal's top row: 1 where the top row is left out.
 constexpr int first_shown_row(TerminalSize size) {
-    return size.rows < screen_rows ? 1 : 0;
+    return first_shown_row(size.rows);
 }
 
 // What the terminal has after the frames sent so far, which the next frame need not send again.

@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "host/terminal/tty.h"
+#include "host/too_small.h"
 
 namespace host {
 namespace {
@@ -53,6 +54,12 @@ Charset charset_from(const std::string& codeset, const char* fenedit_charset,
     const bool utf8 = codeset.empty() || codeset == "utf-8" || codeset == "utf8" ||
                       codeset == "ansi_x3.4-1968" || codeset == "us-ascii" || codeset == "ascii";
     return utf8 ? Charset::utf8 : Charset::locale;
+}
+
+// Esc or Ctrl+C on the too-small line: the run ends as when the picker is left.
+[[noreturn]] void end_from_too_small() {
+    tty_restore();
+    std::exit(0);
 }
 
 [[noreturn]] void end_by_signal(int signal_number) {
@@ -191,7 +198,8 @@ void TerminalBackend::wait_for_input() {
 void TerminalBackend::queue(const std::vector<std::uint8_t>& decoded) {
     const std::vector<MouseReport> reports = decoder_.take_mouse_reports();
     std::size_t report = 0;
-    // Keys pressed on a terminal too small to show the screen go nowhere.
+    // Keys pressed on a terminal too small to show the screen go nowhere, but for the way out.
+    if (showing_too_small_ && quits_too_small(decoded)) end_from_too_small();
     if (showing_too_small_) return;
     const int top_row = first_shown_row(size_);
     for (std::size_t i = 0; i < decoded.size(); ++i) {

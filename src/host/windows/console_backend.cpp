@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 
 namespace host {
 namespace {
+
+constexpr DWORD size_check_ms = 250;
 
 std::int64_t ticks() {
     LARGE_INTEGER now{};
@@ -48,8 +51,11 @@ std::int64_t ConsoleBackend::now_ms() {
 
 std::uint8_t ConsoleBackend::read_code() {
     while (codes_.empty()) {
+        // A window resized without an event (one with a scrollback buffer sends none) is seen
+        // within a moment.
+        if (measure_window()) redraw();
         const std::array<HANDLE, 2> waits = {console_stop_event(), console_input()};
-        const DWORD ready = WaitForMultipleObjects(2, waits.data(), FALSE, INFINITE);
+        const DWORD ready = WaitForMultipleObjects(2, waits.data(), FALSE, size_check_ms);
         if (ready == WAIT_OBJECT_0) console_end_by_request();
         if (ready == WAIT_OBJECT_0 + 1) read_events();
         if (ready == WAIT_FAILED) console_end_by_request();  // the console went away
@@ -75,30 +81,30 @@ void ConsoleBackend::read_events() {
         const INPUT_RECORD& event = events[i];
         if (event.EventType == KEY_EVENT) {
             const KEY_EVENT_RECORD& key = event.Event.KeyEvent;
-            const DWORD state = key.dwControlKeyState;
-            const bool alt = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0 &&
-                             (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0;
             keys_.translate(
                 {key.bKeyDown != FALSE, key.wRepeatCount, key.wVirtualKeyCode, key.wVirtualScanCode,
-                 static_cast<char16_t>(key.uChar.UnicodeChar), alt},
+                 static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState},
                 decoded);
         } else if (event.EventType == MOUSE_EVENT) {
             const MOUSE_EVENT_RECORD& mouse = event.Event.MouseEvent;
-            if (const auto translated =
-                    console_mouse_event({mouse.dwButtonState, mouse.dwEventFlags,
-                                         mouse.dwMousePosition.X - window_left_,
-                                         mouse.dwMousePosition.Y - window_top_})) {
+            if (const auto translated = console_mouse_event(
+                    {mouse.dwButtonState, mouse.dwEventFlags,
+                     mouse.dwMousePosition.X - window_left_,
+                     mouse.dwMousePosition.Y - window_top_ + first_shown_row(window_rows_)})) {
                 mouse_events_.push_back(*translated);
                 decoded.insert(decoded.end(), {0, key_mouse.code});
             }
         } else if (event.EventType == WINDOW_BUFFER_SIZE_EVENT) {
             measure_window();
-            have_sent_ = false;
-            showing_too_small_ = false;
-            show();
+            redraw();
         }
     }
-    // Keys pressed in a window too small to show the screen go nowhere.
+    // Keys pressed in a window too small to show the screen go nowhere, but for the way out:
+    // the run ends as when the picker is left.
+    if (showing_too_small_ && quits_too_small(decoded)) {
+        console_restore();
+        std::exit(0);
+    }
     if (!showing_too_small_) {
         codes_.insert(codes_.end(), decoded.begin(), decoded.end());
     } else {
@@ -121,34 +127,62 @@ void ConsoleBackend::present(const TextScreen& screen) {
     show();
 }
 
-void ConsoleBackend::measure_window() {
+bool ConsoleBackend::measure_window() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (!GetConsoleScreenBufferInfo(console_output(), &info)) return;
-    window_top_ = info.srWindow.Top;
-    window_left_ = info.srWindow.Left;
-    window_rows_ = info.srWindow.Bottom - info.srWindow.Top + 1;
-    window_columns_ = info.srWindow.Right - info.srWindow.Left + 1;
+    if (!GetConsoleScreenBufferInfo(console_output(), &info)) return false;
+    const SMALL_RECT window = info.srWindow;
+    const int rows = window.Bottom - window.Top + 1, columns = window.Right - window.Left + 1;
+    if (info.dwSize.X != columns || info.dwSize.Y != rows || window.Top != 0 || window.Left != 0) {
+        // The console grew the buffer or moved the window: the buffer is made the window again,
+        // which leaves the screen's cells where they were drawn.
+        console_fit_buffer(window);
+        GetConsoleScreenBufferInfo(console_output(), &info);
+    }
+    const SMALL_RECT shown = info.srWindow;
+    return set_window(shown.Top, shown.Left, shown.Bottom - shown.Top + 1,
+                      shown.Right - shown.Left + 1);
+}
+
+bool ConsoleBackend::set_window(int top, int left, int rows, int columns) {
+    const bool changed = top != window_top_ || left != window_left_ || rows != window_rows_ ||
+                         columns != window_columns_;
+    window_top_ = top;
+    window_left_ = left;
+    window_rows_ = rows;
+    window_columns_ = columns;
+    return changed;
+}
+
+void ConsoleBackend::redraw() {
+    have_sent_ = false;
+    showing_too_small_ = false;
+    show();
 }
 
 void ConsoleBackend::show() {
     if (!have_wanted_) return;
-    const auto at = [this](int row, int column) {
+    const int top_row = first_shown_row(window_rows_);
+    const auto at = [this, top_row](int row, int column) {
         return COORD{static_cast<SHORT>(window_left_ + column),
-                     static_cast<SHORT>(window_top_ + row)};
+                     static_cast<SHORT>(window_top_ + std::max(row - top_row, 0))};
     };
     if (!have_sent_) {
         // Everything outside the screen is black, and the screen is drawn whole.
-        for (int row = 0; row < window_rows_; ++row) fill(at(row, 0), window_columns_, 0x00);
+        for (int row = 0; row < window_rows_; ++row) {
+            fill(COORD{static_cast<SHORT>(window_left_), static_cast<SHORT>(window_top_ + row)},
+                 window_columns_, 0x00);
+        }
     }
     CONSOLE_CURSOR_INFO cursor_info{};
-    if (window_rows_ < screen_rows || window_columns_ < screen_columns) {
+    if (!holds_screen(window_rows_, window_columns_)) {
         if (!showing_too_small_) {
             const std::wstring message =
-                utf8_to_wide(too_small_message(window_rows_, window_columns_, screen_rows));
-            fill(at(0, 0), window_columns_, 0x07);
+                utf8_to_wide(too_small_message("Window", window_rows_, window_columns_));
+            const COORD home{static_cast<SHORT>(window_left_), static_cast<SHORT>(window_top_)};
+            fill(home, window_columns_, 0x07);
             DWORD done = 0;
             WriteConsoleOutputCharacterW(console_output(), message.data(),
-                                         static_cast<DWORD>(message.size()), at(0, 0), &done);
+                                         static_cast<DWORD>(message.size()), home, &done);
             cursor_info = {1, FALSE};
             SetConsoleCursorInfo(console_output(), &cursor_info);
         }
@@ -157,7 +191,9 @@ void ConsoleBackend::show() {
         return;
     }
     showing_too_small_ = false;
-    if (const auto area = changed_cells(have_sent_ ? &sent_ : nullptr, wanted_)) {
+    auto area = changed_cells(have_sent_ ? &sent_ : nullptr, wanted_);
+    if (area) area->top = std::max(area->top, top_row);  // the rows the window leaves out
+    if (area && area->top <= area->bottom) {
         std::vector<CHAR_INFO> cells;
         for (const ConsoleCell cell : console_cells(wanted_, *area)) {
             CHAR_INFO info{};

@@ -1,6 +1,7 @@
 // The backend for a user's run on Windows: keys from the console's input events, the
-// performance counter as the clock, and the screen written as console cells, only the
-// rectangle that changed in each frame.
+// performance counter as the clock, and the screen written as console cells into the program's
+// own buffer, only the rectangle that changed in each frame; the window's size checked at every
+// key wait as well as on its events.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,11 @@ class ConsoleBackend : public Backend {
 
   private:
     void read_events();
-    void measure_window();
+    // Whether the window's place or size changed since last measured.
+    bool measure_window();
+    bool set_window(int top, int left, int rows, int columns);
+    // Every cell again, after a resize.
+    void redraw();
     void show();
 
     ConsoleKeys keys_;

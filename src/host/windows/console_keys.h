@@ -1,6 +1,7 @@
 // Windows console key events to console codes: characters from their UTF-16 code units through
 // CP437, as the terminal's keys are; keys without a character from their PC scan codes (or their
-// virtual keys when a console reports no scan code).
+// virtual keys when a console reports no scan code), with Shift, Ctrl or Alt as the PC's own
+// codes for them; Alt with the keypad's digits composes the character the console then sends.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +15,8 @@ struct ConsoleKeyEvent {
     std::uint16_t repeat;
     std::uint16_t virtual_key;
     std::uint16_t scan_code;
-    char16_t unit;     // the UTF-16 code unit typed, 0 for none
-    bool alt = false;  // Alt held without Ctrl (Ctrl and Alt together are AltGr)
+    char16_t unit;                    // the UTF-16 code unit typed, 0 for none
+    std::uint32_t control_state = 0;  // dwControlKeyState: modifiers, locks, ENHANCED_KEY
 };
 
 class ConsoleKeys {

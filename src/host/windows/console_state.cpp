@@ -16,42 +16,59 @@ constexpr DWORD grace_ms = 3000;  // for the main thread to end the run itself
 
 // Global because the control handler's thread and the exit paths restore the console too.
 HANDLE input = INVALID_HANDLE_VALUE;
-HANDLE output = INVALID_HANDLE_VALUE;
+HANDLE users_buffer = INVALID_HANDLE_VALUE;  // given back as it was
+HANDLE own_buffer = INVALID_HANDLE_VALUE;    // the program's screen: the user's only under wine
 HANDLE stop_event = nullptr;
 DWORD saved_input_mode = 0;
-DWORD saved_output_mode = 0;
 UINT saved_input_code_page = 0;
 UINT saved_output_code_page = 0;
 CONSOLE_SCREEN_BUFFER_INFO saved_buffer{};
+// Drawing in the user's buffer: its cursor and its window's cells, row by row.
 CONSOLE_CURSOR_INFO saved_cursor{};
-std::vector<CHAR_INFO> saved_cells;  // the window's, row by row
+std::vector<CHAR_INFO> saved_cells;
 std::atomic<bool> taken{false};
 std::terminate_handler previous_terminate = nullptr;
 
-SHORT window_width(const SMALL_RECT& window) {
-    return static_cast<SHORT>(window.Right - window.Left + 1);
-}
-
-SHORT window_height(const SMALL_RECT& window) {
-    return static_cast<SHORT>(window.Bottom - window.Top + 1);
+// Wine's console on a terminal does not draw a buffer made active again, so there the program
+// draws in the user's buffer and puts back the cells, cursor and colour of its window.
+bool draws_in_users_buffer() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 // Row by row: older consoles refuse a single transfer of more than 64 KiB.
 void copy_window_rows(bool save) {
     const SMALL_RECT& window = saved_buffer.srWindow;
-    const SHORT width = window_width(window);
-    if (save) saved_cells.assign(static_cast<std::size_t>(width * window_height(window)), {});
+    const SHORT width = static_cast<SHORT>(window.Right - window.Left + 1);
+    const SHORT height = static_cast<SHORT>(window.Bottom - window.Top + 1);
+    if (save) saved_cells.assign(static_cast<std::size_t>(width * height), {});
     if (saved_cells.empty()) return;
-    for (SHORT row = 0; row < window_height(window); ++row) {
+    for (SHORT row = 0; row < height; ++row) {
         SMALL_RECT line{window.Left, static_cast<SHORT>(window.Top + row), window.Right,
                         static_cast<SHORT>(window.Top + row)};
         CHAR_INFO* cells = saved_cells.data() + row * width;
         if (save) {
-            ReadConsoleOutputW(output, cells, COORD{width, 1}, COORD{0, 0}, &line);
+            ReadConsoleOutputW(users_buffer, cells, COORD{width, 1}, COORD{0, 0}, &line);
         } else {
-            WriteConsoleOutputW(output, cells, COORD{width, 1}, COORD{0, 0}, &line);
+            WriteConsoleOutputW(users_buffer, cells, COORD{width, 1}, COORD{0, 0}, &line);
         }
     }
+}
+
+// A buffer of the window's size, made active, so that no scrollback or scrolling can move the
+// screen; false when the console refuses.
+bool take_own_buffer(const SMALL_RECT& window) {
+    own_buffer =
+        CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+    if (own_buffer == INVALID_HANDLE_VALUE) return false;
+    if (!SetConsoleActiveScreenBuffer(own_buffer)) {
+        CloseHandle(own_buffer);
+        own_buffer = INVALID_HANDLE_VALUE;
+        return false;
+    }
+    console_fit_buffer(window);
+    return true;
 }
 
 // Ctrl+C is a key. A console that still raises it as an event (wine's on a terminal does)
@@ -91,17 +108,23 @@ void on_terminate() {
 
 bool console_start() {
     input = GetStdHandle(STD_INPUT_HANDLE);
-    output = GetStdHandle(STD_OUTPUT_HANDLE);
-    if (!GetConsoleMode(input, &saved_input_mode) || !GetConsoleMode(output, &saved_output_mode) ||
-        !GetConsoleScreenBufferInfo(output, &saved_buffer)) {
+    users_buffer = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD output_mode = 0;
+    if (!GetConsoleMode(input, &saved_input_mode) || !GetConsoleMode(users_buffer, &output_mode) ||
+        !GetConsoleScreenBufferInfo(users_buffer, &saved_buffer)) {
         return false;
     }
-    GetConsoleCursorInfo(output, &saved_cursor);
     saved_input_code_page = GetConsoleCP();
     saved_output_code_page = GetConsoleOutputCP();
     stop_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (stop_event == nullptr) return false;
-    copy_window_rows(true);
+    if (draws_in_users_buffer()) {
+        own_buffer = users_buffer;
+        GetConsoleCursorInfo(users_buffer, &saved_cursor);
+        copy_window_rows(true);
+    } else if (!take_own_buffer(saved_buffer.srWindow)) {
+        return false;
+    }
     taken = true;
     std::atexit(console_restore);
     previous_terminate = std::set_terminate(on_terminate);
@@ -114,14 +137,29 @@ bool console_start() {
 
 void console_restore() {
     if (!taken.exchange(false)) return;
-    copy_window_rows(false);
-    SetConsoleTextAttribute(output, saved_buffer.wAttributes);
-    SetConsoleCursorPosition(output, saved_buffer.dwCursorPosition);
-    SetConsoleCursorInfo(output, &saved_cursor);
+    if (own_buffer != users_buffer) {
+        // The handle stays open: another thread may still be drawing on it, harmlessly now.
+        SetConsoleActiveScreenBuffer(users_buffer);
+    } else {
+        copy_window_rows(false);
+        SetConsoleTextAttribute(users_buffer, saved_buffer.wAttributes);
+        SetConsoleCursorPosition(users_buffer, saved_buffer.dwCursorPosition);
+        SetConsoleCursorInfo(users_buffer, &saved_cursor);
+    }
     SetConsoleOutputCP(saved_output_code_page);
     SetConsoleCP(saved_input_code_page);
-    SetConsoleMode(output, saved_output_mode);
     SetConsoleMode(input, saved_input_mode);
+}
+
+void console_fit_buffer(const SMALL_RECT& window) {
+    if (own_buffer == users_buffer) return;  // the user's scrollback is never cut
+    const SHORT columns = static_cast<SHORT>(window.Right - window.Left + 1);
+    const SHORT rows = static_cast<SHORT>(window.Bottom - window.Top + 1);
+    // The window to the top-left first, since a buffer is never smaller than its window.
+    const SMALL_RECT home{0, 0, static_cast<SHORT>(columns - 1), static_cast<SHORT>(rows - 1)};
+    SetConsoleWindowInfo(own_buffer, TRUE, &home);
+    SetConsoleScreenBufferSize(own_buffer, COORD{columns, rows});
+    SetConsoleWindowInfo(own_buffer, TRUE, &home);
 }
 
 HANDLE console_stop_event() {
@@ -138,7 +176,7 @@ HANDLE console_input() {
 }
 
 HANDLE console_output() {
-    return output;
+    return own_buffer;
 }
 
 }  // namespace host

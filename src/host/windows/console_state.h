@@ -1,6 +1,7 @@
 // The Windows console's own state while the program runs: input without processed keys (so
-// Ctrl+C is the key 0x03) and the window's cells, cursor, modes and code pages, each put back
-// on every way out: the end of the run, exit, a crash, Ctrl+Break and closing the window.
+// Ctrl+C is the key 0x03), a screen buffer of the program's own in place of the user's, modes
+// and code pages, each put back on every way out: the end of the run, exit, a crash, Ctrl+Break
+// and closing the window.
 #pragma once
 
 #include <windows.h>
@@ -21,6 +22,11 @@ HANDLE console_stop_event();
 [[noreturn]] void console_end_by_request();
 
 HANDLE console_input();
+// The program's own screen buffer, active while it runs.
 HANDLE console_output();
+
+// Makes the program's buffer as large as a window of `window`'s size, and the window show all of
+// it: no scrollback, nothing to scroll.
+void console_fit_buffer(const SMALL_RECT& window);
 
 }  // namespace host

@@ -84,6 +84,20 @@ std::string bar_text(const test::TerminalModel& screen, int first_row, int last_
     return text;
 }
 
+// The backup copies of PARTY1.SAV in the prefix's %LOCALAPPDATA%\fenedit\backups.
+std::vector<fs::path> backup_copies(const fs::path& prefix) {
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix / "drive_c" / "users")) {
+        const fs::path& path = entry.path();
+        if (path.parent_path().filename() == "backups" &&
+            path.parent_path().parent_path().filename() == "fenedit" &&
+            path.filename().string().starts_with("PARTY1.SAV.")) {
+            copies.push_back(path);
+        }
+    }
+    return copies;
+}
+
 std::string picker_rows(const test::TerminalModel& screen) {
     return screen.row_text(9) + "\n" + screen.row_text(10) + "\n" + screen.row_text(11);
 }
@@ -103,6 +117,7 @@ TEST(WineConsole, PickerRosterSheetAndSaveOnADriveThenTheConsoleAsItWas) {
     ASSERT_EQ(made.exit_status, 0) << made.err;
     const std::string before = bytes_of(saves / "PARTY1.SAV");
     ASSERT_GT(before.size(), static_cast<std::size_t>(record_start + 2 * record_size));
+    const std::vector<fs::path> copies_before = backup_copies(prefix);
 
     // cmd prints a line, starts fenedit on the drive, and after it a second line: the first
     // must still stand where it was, and the second come right below it.
@@ -166,13 +181,11 @@ TEST(WineConsole, PickerRosterSheetAndSaveOnADriveThenTheConsoleAsItWas) {
         ASSERT_EQ(after[i], expected[i]) << "PARTY1.SAV differs at byte " << i;
     }
 
-    // Before its first save the file was copied, as it was, into %LOCALAPPDATA%.
+    // Before its first save the file was copied, as it was, into %LOCALAPPDATA%; a run of this
+    // test before it, in the same prefix, left its own.
     std::vector<fs::path> copies;
-    for (const auto& entry : fs::recursive_directory_iterator(prefix / "drive_c" / "users")) {
-        const fs::path& path = entry.path();
-        if (path.parent_path().filename() == "backups" &&
-            path.parent_path().parent_path().filename() == "fenedit" &&
-            path.filename().string().starts_with("PARTY1.SAV.")) {
+    for (const fs::path& path : backup_copies(prefix)) {
+        if (std::find(copies_before.begin(), copies_before.end(), path) == copies_before.end()) {
             copies.push_back(path);
         }
     }
@@ -210,8 +223,11 @@ TEST(WineConsole, CtrlCIsAKeyAndEndsNothing) {
         {WINE_RUN, MAKE_SAMPLES_EXE, on_drive_z(saves.path)}, {{}, {}, first_start});
     ASSERT_EQ(made.exit_status, 0) << made.err;
     e2e::TmuxSession session(e2e::session_options({WINE_RUN, FENEDIT_EXE}, saves.path));
-    // The title is the folder's long path, cut to the window.
-    ASSERT_TRUE(session.wait_for_text(" Z:\\", first_start)) << session.capture_text();
+    // The title is the folder's path, cut to the window however long $TMPDIR makes it: the bar
+    // on the parent entry shows the picker.
+    ASSERT_TRUE(session.wait_until(
+        [](const test::TerminalModel& s) { return bar_text(s, 9, 11) == "..\\"; }, first_start))
+        << session.capture_text();
     session.send_keys({"C-c"});
     session.send_keys({"Right"});
     ASSERT_TRUE(session.wait_until([](const test::TerminalModel& s) {
@@ -229,6 +245,45 @@ TEST(WineConsole, CtrlCIsAKeyAndEndsNothing) {
         return true;
     })) << "the console is not given back blank, as wine started it:\n"
         << session.capture_text();
+}
+
+// A console of 80 x 24 shows the screen from its second row, as a terminal does; one column
+// fewer shows the too-small line, whose Esc ends the run. Wine's console on a terminal takes its
+// size at the start only, so each size is a run of its own.
+TEST(WineConsole, TwentyFourRowsShowTheScreenAndOneColumnFewerQuitsOnEsc) {
+    ASSERT_FALSE(wine_prefix().empty())
+        << "no wine prefix: run this through ctest --preset windows";
+    const test::TempDir saves;
+    const e2e::ProcessResult made = e2e::run_process(
+        {WINE_RUN, MAKE_SAMPLES_EXE, on_drive_z(saves.path)}, {{}, {}, first_start});
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    auto options = e2e::session_options({WINE_RUN, FENEDIT_EXE}, saves.path);
+    options.rows = 24;
+    {
+        e2e::TmuxSession session(options);
+        // The picker's top border and bar, one row up from where 25 rows show them.
+        ASSERT_TRUE(session.wait_until(
+            [](const test::TerminalModel& s) {
+                return s.row_text(7).starts_with("    ┌") && bar_text(s, 8, 10) == "..\\";
+            },
+            first_start))
+            << session.capture_text();
+        EXPECT_EQ(session.last_screen().row_text(0).find("too small"), std::string::npos);
+        session.send_keys({"Escape"});
+        ASSERT_TRUE(session.wait_for_text("Hit a key to continue")) << session.capture_text();
+        EXPECT_NE(session.last_screen().row_text(23).find("Hit a key"), std::string::npos);
+        session.send_keys({"x"});
+        ASSERT_TRUE(session.wait_for_exit(30s)) << session.capture_text();
+    }
+    options.columns = 79;
+    e2e::TmuxSession session(options);
+    ASSERT_TRUE(session.wait_for_text(
+        "Window too small (79 x 24): fenedit needs 80 x 24; Esc quits", first_start))
+        << session.capture_text();
+    session.send_keys({"Enter", "q"});  // nothing to take them
+    session.send_keys({"Escape"});
+    ASSERT_TRUE(session.wait_for_exit(30s)) << session.capture_text();
+    EXPECT_EQ(session.exit_status(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
 // The directory services on POSIX.
-#include "host/directory.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,10 +8,10 @@
 #include <climits>
 #include <vector>
 
+#include "host/directory.h"
+
 namespace host {
 namespace {
-
-PosixDirectoryService posix_service;
 
 // The entry's kind after following links; nothing for what the picker never lists.
 std::optional<EntryKind> kind_of(int directory_fd, const dirent& entry) {
@@ -28,7 +26,14 @@ std::optional<EntryKind> kind_of(int directory_fd, const dirent& entry) {
     return std::nullopt;
 }
 
-}  // namespace
+class PosixDirectoryService : public DirectoryService {
+  public:
+    std::optional<std::string> working_directory() override;
+    bool change_directory(const std::string& path) override;
+    bool list_directory(const std::string& path, const EntryVisitor& visit) override;
+};
+
+PosixDirectoryService posix_service;
 
 std::optional<std::string> PosixDirectoryService::working_directory() {
     std::vector<char> buffer(256);
@@ -75,6 +80,8 @@ bool PosixDirectoryService::list_directory(const std::string& path, const EntryV
     errno = error;        // why the listing failed, not what closing made of it
     return ok;
 }
+
+}  // namespace
 
 DirectoryService& system_directory_service() {
     return posix_service;

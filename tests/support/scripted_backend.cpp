@@ -1,15 +1,15 @@
-#include "host/scripted_backend.h"
+#include "support/scripted_backend.h"
 
 #include <algorithm>
 
-namespace host {
+namespace test {
 
-ScriptedBackend::ScriptedBackend(std::vector<Key> keys) {
+ScriptedBackend::ScriptedBackend(std::vector<host::Key> keys) {
     add_keys(keys);
 }
 
-void ScriptedBackend::add_keys(const std::vector<Key>& keys) {
-    for (const Key key : keys) {
+void ScriptedBackend::add_keys(const std::vector<host::Key>& keys) {
+    for (const host::Key key : keys) {
         if (key.extended) {
             codes_.push_back(0);
             starts_key_.push_back(true);
@@ -23,7 +23,7 @@ void ScriptedBackend::add_keys(const std::vector<Key>& keys) {
 }
 
 void ScriptedBackend::add_text(std::string_view cp437_text) {
-    for (const char c : cp437_text) add_keys({plain_key(static_cast<std::uint8_t>(c))});
+    for (const char c : cp437_text) add_keys({host::plain_key(static_cast<std::uint8_t>(c))});
 }
 
 std::uint8_t ScriptedBackend::read_code() {
@@ -39,7 +39,7 @@ void ScriptedBackend::sleep_until(std::int64_t ms) {
     now_ = std::max(now_, ms);
 }
 
-void ScriptedBackend::present(const TextScreen& screen) {
+void ScriptedBackend::present(const host::TextScreen& screen) {
     shown_ = screen;
     ++presents_;
 }
@@ -51,4 +51,4 @@ std::vector<Frame> ScriptedBackend::key_frames() const {
     return waits;
 }
 
-}  // namespace host
+}  // namespace test

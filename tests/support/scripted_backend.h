@@ -11,7 +11,7 @@
 #include "host/backend.h"
 #include "host/keys.h"
 
-namespace host {
+namespace test {
 
 struct ScriptExhausted : std::runtime_error {
     ScriptExhausted()
@@ -19,22 +19,22 @@ struct ScriptExhausted : std::runtime_error {
 };
 
 struct Frame {
-    TextScreen screen;
+    host::TextScreen screen;
     bool waiting_for_key;  // false: taken at a clock wait
     std::int64_t time_ms;
 };
 
-class ScriptedBackend : public Backend {
+class ScriptedBackend : public host::Backend {
   public:
-    explicit ScriptedBackend(std::vector<Key> keys = {});
+    explicit ScriptedBackend(std::vector<host::Key> keys = {});
 
-    void add_keys(const std::vector<Key>& keys);
+    void add_keys(const std::vector<host::Key>& keys);
     void add_text(std::string_view cp437_text);  // plain keys, one per character
 
     std::uint8_t read_code() override;
     std::int64_t now_ms() override { return now_; }
     void sleep_until(std::int64_t ms) override;
-    void present(const TextScreen& screen) override;
+    void present(const host::TextScreen& screen) override;
 
     // One frame per key asked for and per clock wait, in order.
     const std::vector<Frame>& frames() const { return frames_; }
@@ -49,9 +49,9 @@ class ScriptedBackend : public Backend {
     std::vector<bool> starts_key_;  // whether codes_[i] is the first code of a key
     std::size_t next_ = 0;
     std::int64_t now_ = 0;
-    TextScreen shown_{};
+    host::TextScreen shown_{};
     std::vector<Frame> frames_;
     int presents_ = 0;
 };
 
-}  // namespace host
+}  // namespace test

@@ -1,0 +1,31 @@
+// The character layer's own run state, beside the member in memory that record.h declares: one
+// struct, so that reset_character_state starts a run from CharacterState{} in one step.
+#pragma once
+
+#include <string>
+
+#include "character/record.h"
+#include "character/save_file.h"
+
+namespace character {
+
+// The member as the sheet loaded it or as it was last saved, to see at the next save whether
+// another program has changed the file since.
+struct LoadedMember {
+    bool known = false;
+    std::string path;
+    int slot = 0;
+    FileIdentity identity{};
+    MemberSpan bytes{};
+    friend bool operator==(const LoadedMember&, const LoadedMember&) = default;
+};
+
+struct CharacterState {
+    LoadedMember loaded;
+    int sheet_row = 0;  // the sheet's highlighted row, while it is open
+    friend bool operator==(const CharacterState&, const CharacterState&) = default;
+};
+
+extern CharacterState character_state;
+
+}  // namespace character

@@ -1,0 +1,24 @@
+// Paths longer than Windows' old limit of 260 characters: the calls take them in the "\\?\"
+// form, which has no limit but is taken as it stands, so it is made from the full path.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace host {
+
+// From this length on a path goes to the system in the "\\?\" form (folders are made only
+// below 248 in the plain one).
+constexpr std::size_t long_path_length = 248;
+
+// `path` (UTF-8) as the system's calls should get it: as it is while it is short, else its full
+// path in the "\\?\" form ("\\?\UNC\server\share\..." for a network path).
+std::wstring system_path(std::string_view path);
+
+// The "\\?\" form of a full path that is long, else the path as it is.
+std::wstring extended_form(std::wstring_view full_path);
+
+// A path without its "\\?\" prefix, as the user writes it.
+std::wstring plain_form(std::wstring_view path);
+
+}  // namespace host
