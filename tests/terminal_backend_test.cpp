@@ -341,10 +341,11 @@ TEST_F(TerminalBackendTest, ALoneEscComesWithTheTerminalsAnswer) {
         SCOPED_TRACE(testing::PrintToString(before_answer));
         const std::int64_t start = backend.now_ms();
         pty.type("\x1b");
-        std::thread terminal([&] {
+        const std::string answered = before_answer + "\x1b[?1;2c" + "z";
+        std::thread terminal([this, &answered] {
             const std::string asked = pty.output();
             EXPECT_EQ(asked, "\x1b[c");
-            pty.type(before_answer + "\x1b[?1;2c" + "z");
+            pty.type(answered);
         });
         std::vector<std::uint8_t> expected = codes;
         expected.push_back('z');
