@@ -1,10 +1,12 @@
 #include "host/directory.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -61,6 +63,7 @@ TEST(MatchesPattern, NoBlowUpOnManyStars) {
     EXPECT_FALSE(host::matches_pattern("*a*a*a*a*a*a*a*a*b", name));
 }
 
+#ifndef _WIN32  // links, FIFOs, sockets and devices, and "/": a drive's root has its own test
 TEST(ListDirectory, KindsAfterLinksAndNothingElse) {
     test::TempDir temp{test::TempDir::moves_in};
     temp.make_file("plain.SAV");
@@ -101,6 +104,8 @@ TEST(ListDirectory, TheRootHasNoParentEntry) {
     EXPECT_TRUE(entries.contains("tmp") || entries.contains("usr"));
 }
 
+#endif
+
 TEST(ListDirectory, AMissingDirectoryCannotBeRead) {
     test::TempDir temp{test::TempDir::moves_in};
     bool read = true;
@@ -129,6 +134,7 @@ TEST(WorkingDirectory, ReadAndSet) {
     EXPECT_EQ(host::working_directory(), temp.inside());
 }
 
+#ifndef _WIN32  // Windows removes no working directory, and tells a path of any length
 TEST(WorkingDirectory, CannotBeToldOnceRemoved) {
     test::TempDir temp{test::TempDir::moves_in};
     temp.make_directory("doomed");
@@ -158,6 +164,8 @@ TEST(WorkingDirectory, APathTooLongForTheSystemIsNotTold) {
         ASSERT_EQ(rmdir(name.c_str()), 0);
     }
 }
+
+#endif
 
 TEST(DirectorySeam, AStandInReplacesTheFileSystemAndGoesAway) {
     test::TempDir temp{test::TempDir::moves_in};

@@ -1,8 +1,10 @@
 #include "screen/pick_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -10,6 +12,7 @@
 
 #include "screen/kit.h"
 #include "support/directories.h"
+#include "support/host_paths.h"
 #include "support/picker_cases.h"
 #include "support/picker_screen.h"
 #include "support/scripted_run.h"
@@ -81,7 +84,7 @@ TEST(PickFileLayout, EntriesPerRowAndStartColumns) {
         for (std::size_t j = 0; j < c.columns.size(); ++j) {
             const int column = c.columns[j];
             const int width = static_cast<int>(c.first_row[j].size());
-            EXPECT_EQ(test::row_text(shown, 9, column, width), c.first_row[j])
+            EXPECT_EQ(test::row_text(shown, 9, column, width), test::host_path(c.first_row[j]))
                 << "L " << c.widest << " entry " << j;
             EXPECT_EQ(shown.at(9, column - 1).character, ' ') << "L " << c.widest;
         }
@@ -131,13 +134,13 @@ TEST(PickFileLayout, TitleCentredOrCut) {
                   5},
          }) {
         test::FakeDirectories fake;
-        fake.pretended_working = directory;
-        fake.listings[directory] = {{"A.SAV", host::EntryKind::file}};
+        fake.pretended_working = test::host_path(directory);
+        fake.listings[test::host_path(directory)] = {{"A.SAV", host::EntryKind::file}};
         const Picked picked = pick({key_esc});
         const host::TextScreen& shown = picked.run.last_screen();
         const auto length = static_cast<int>(
             std::count_if(title.begin(), title.end(), [](char c) { return (c & 0xC0) != 0x80; }));
-        EXPECT_EQ(test::row_text(shown, 8, start, length), title) << directory;
+        EXPECT_EQ(test::row_text(shown, 8, start, length), test::host_path(title)) << directory;
         EXPECT_EQ(test::row_text(shown, 8, start - 1, 1), start > 5 ? "─" : "┌") << directory;
         EXPECT_EQ(test::row_text(shown, 8, start + length, 1), start + length < 35 ? "─" : "┐")
             << directory;
@@ -159,8 +162,10 @@ struct PickFileKeys : ::testing::Test {
             const Picked picked = pick(keys);
             const auto frames = picked.run.key_frames();
             ASSERT_EQ(frames.size(), keys.size());
-            EXPECT_EQ(test::picker_bar(frames.back().screen), cases[k].bar) << "case " << k;
-            EXPECT_EQ(test::picker_names(frames.back().screen).at(0), cases[k].view_top)
+            EXPECT_EQ(test::picker_bar(frames.back().screen), test::host_path(cases[k].bar))
+                << "case " << k;
+            EXPECT_EQ(test::picker_names(frames.back().screen).at(0),
+                      test::host_path(cases[k].view_top))
                 << "case " << k;
             EXPECT_EQ(picked.state, screen::kit_escape);
             EXPECT_EQ(picked.path, "");
@@ -181,9 +186,9 @@ TEST_F(PickFileKeys, LeftFromTheViewsFirstEntryMovesTheViewUp) {
         return test::picker_bar(frames[k].screen) + " " +
                test::picker_names(frames[k].screen).at(0);
     };
-    EXPECT_EQ(at(12), "a5/ a4/");
-    EXPECT_EQ(at(13), "a4/ a4/");
-    EXPECT_EQ(at(14), "a3/ ../");
+    EXPECT_EQ(at(12), test::host_path("a5/ a4/"));
+    EXPECT_EQ(at(13), test::host_path("a4/ a4/"));
+    EXPECT_EQ(at(14), test::host_path("a3/ ../"));
 }
 
 TEST_F(PickFileKeys, SearchByFirstCharacter) {
@@ -200,15 +205,16 @@ TEST(PickFileSearch, TypedCharacterMatchesTheShownFirstCell) {
 
 TEST(PickFileList, SortedByUnsignedBytesSubdirectoriesAmongFiles) {
     test::TempDir temp{test::TempDir::moves_in};
-    for (const char* name : {"b.SAV", "B.SAV", "a.SAV", "\xc3\xa9.SAV", "_x.SAV", "0.SAV", "p.sav",
+    // No two names differ only in case: on Windows they would be one file.
+    for (const char* name : {"b.SAV", "C.SAV", "a.SAV", "\xc3\xa9.SAV", "_x.SAV", "0.SAV", "p.sav",
                              "notes.txt", "SAVE"}) {
         temp.make_file(name);
     }
     temp.make_directory("Z");
     temp.make_directory("m");
     const Picked picked = pick({key_esc});
-    const std::vector<std::string> expected = {"../",   "0.SAV", "B.SAV", "Z/",   "_x.SAV",
-                                               "a.SAV", "b.SAV", "m/",    "p.sav"};
+    const std::vector<std::string> expected = test::host_paths(
+        {"../", "0.SAV", "C.SAV", "Z/", "_x.SAV", "a.SAV", "b.SAV", "m/", "p.sav"});
     auto names = test::picker_names(picked.run.last_screen());
     EXPECT_EQ(names, expected);  // the tenth, é.SAV, is on the fourth row
     const auto end = pick({key_end, key_esc});
@@ -218,7 +224,8 @@ TEST(PickFileList, SortedByUnsignedBytesSubdirectoriesAmongFiles) {
 TEST(PickFileList, AtMostFiveHundredSubdirectoriesTakenFirst) {
     // Files and subdirectories found interleaved; the subdirectories still come first.
     test::FakeDirectories fake;
-    fake.pretended_working = "/fake";
+    const std::string folder = test::host_path("/fake");
+    fake.pretended_working = folder;
     test::Listed listed = {{"..", host::EntryKind::directory}};
     for (int i = 0; i < 300; ++i) {
         char file[16], directory[16];
@@ -227,7 +234,7 @@ TEST(PickFileList, AtMostFiveHundredSubdirectoriesTakenFirst) {
         listed.emplace_back(file, host::EntryKind::file);
         listed.emplace_back(directory, host::EntryKind::directory);
     }
-    fake.listings["/fake"] = listed;
+    fake.listings[folder] = listed;
     // 301 subdirectories and the first 199 files found: f198.SAV last, in the second column.
     const auto end = pick({key_end, key_esc}).run.last_screen();
     EXPECT_EQ(test::picker_bar(end), "f198.SAV");
@@ -235,7 +242,7 @@ TEST(PickFileList, AtMostFiveHundredSubdirectoriesTakenFirst) {
               (std::vector<std::string>{"f193.SAV", "f194.SAV", "f195.SAV", "f196.SAV", "f197.SAV",
                                         "f198.SAV"}));
     const auto subdirectory = pick({plain_key('d'), key_up, key_esc}).run.last_screen();
-    EXPECT_EQ(test::picker_bar(subdirectory), "d000/");
+    EXPECT_EQ(test::picker_bar(subdirectory), test::host_path("d000/"));
 
     // More than 500 subdirectories: the search stops at 500 and no file is listed.
     listed = {{"..", host::EntryKind::directory}};
@@ -245,15 +252,17 @@ TEST(PickFileList, AtMostFiveHundredSubdirectoriesTakenFirst) {
         listed.emplace_back(directory, host::EntryKind::directory);
         listed.emplace_back("f.SAV", host::EntryKind::file);
     }
-    fake.listings["/fake"] = listed;
-    EXPECT_EQ(test::picker_bar(pick({key_end, key_esc}).run.last_screen()), "d498/");
+    fake.listings[folder] = listed;
+    EXPECT_EQ(test::picker_bar(pick({key_end, key_esc}).run.last_screen()),
+              test::host_path("d498/"));
 }
 
 // The system may list a folder in any order; the same 500 are taken every time, the least
 // names of the subdirectories and then of the files.
 TEST(PickFileList, TheSameFiveHundredInWhateverOrderTheyAreFound) {
     test::FakeDirectories fake;
-    fake.pretended_working = "/fake";
+    const std::string folder = test::host_path("/fake");
+    fake.pretended_working = folder;
     struct Folder {
         int subdirectories, files;
         const char* last;  // the bar after End
@@ -281,11 +290,12 @@ TEST(PickFileList, TheSameFiveHundredInWhateverOrderTheyAreFound) {
             SCOPED_TRACE(order == &ascending    ? "ascending"
                          : order == &descending ? "descending"
                                                 : "shuffled");
-            fake.listings["/fake"] = *order;
+            fake.listings[folder] = *order;
             auto first = test::picker_names(pick({key_esc}).run.last_screen());
             first.resize(3);
-            EXPECT_EQ(first, (std::vector<std::string>{"../", "d000/", "d001/"}));
-            EXPECT_EQ(test::picker_bar(pick({key_end, key_esc}).run.last_screen()), last);
+            EXPECT_EQ(first, test::host_paths({"../", "d000/", "d001/"}));
+            EXPECT_EQ(test::picker_bar(pick({key_end, key_esc}).run.last_screen()),
+                      test::host_path(last));
             if (files > 0 && subdirectories < 499) {
                 EXPECT_EQ(test::picker_bar(pick({plain_key('f'), key_esc}).run.last_screen()),
                           "f000.SAV");
@@ -308,6 +318,7 @@ TEST(PickFileList, FiveHundredOfARealDirectory) {
     EXPECT_EQ(test::picker_bar(end), names[5]);
 }
 
+#ifndef _WIN32  // FIFOs, devices and links; hidden by a leading "." (Windows hides by attribute)
 TEST(PickFileList, OnlyWhatCanBeOpenedAsAFileOrEntered) {
     test::TempDir temp{test::TempDir::moves_in};
     temp.make_file("PLAIN.SAV");
@@ -322,14 +333,16 @@ TEST(PickFileList, OnlyWhatCanBeOpenedAsAFileOrEntered) {
     EXPECT_EQ(test::picker_names(picked.run.last_screen()),
               (std::vector<std::string>{"../", "LINK.SAV", "PLAIN.SAV"}));
 }
+#endif
 
 TEST(PickFileList, AnEmptyDirectoryListsItsParent) {
     test::TempDir temp{test::TempDir::moves_in};
     const Picked picked = pick({key_esc});
-    EXPECT_EQ(test::picker_names(picked.run.last_screen()), std::vector<std::string>{"../"});
-    EXPECT_EQ(test::picker_bar(picked.run.last_screen()), "../");
+    EXPECT_EQ(test::picker_names(picked.run.last_screen()), test::host_paths({"../"}));
+    EXPECT_EQ(test::picker_bar(picked.run.last_screen()), test::host_path("../"));
 }
 
+#ifndef _WIN32  // Windows names are UTF-16: no stray bytes, no control characters
 TEST(PickFileNames, ShownAsCellsReturnedAsBytes) {
     test::TempDir temp{test::TempDir::moves_in};
     temp.make_file("\x01\x1b\x7f.SAV");
@@ -341,12 +354,13 @@ TEST(PickFileNames, ShownAsCellsReturnedAsBytes) {
     EXPECT_EQ(picked.state, screen::kit_ok);
     EXPECT_EQ(picked.path, temp.inside("\xff\xfe.SAV"));
 }
+#endif
 
 TEST(PickFileNames, WidthCountsCellsNotBytes) {
     test::TempDir temp{test::TempDir::moves_in};
     temp.make_file("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9.SAV");  // 9 cells, 14 bytes
     const auto shown = pick({key_esc}).run.last_screen();
-    EXPECT_EQ(test::row_text(shown, 9, 9, 3), "../");
+    EXPECT_EQ(test::row_text(shown, 9, 9, 3), test::host_path("../"));
     EXPECT_EQ(test::row_text(shown, 9, 22, 9), "ééééé.SAV");
 }
 
@@ -359,8 +373,8 @@ TEST(PickFileNames, WideNamesAreCutInsideTheInterior) {
     const Picked picked = pick({key_down, key_down, key_esc});
     const auto shown = picked.run.last_screen();
     // One to a row from column 5, 30 cells each; the frame is untouched.
-    EXPECT_EQ(test::row_text(shown, 9, 5, 30), "../" + std::string(27, ' '));
-    EXPECT_EQ(test::row_text(shown, 10, 5, 30), std::string(28, 'D') + "~/");
+    EXPECT_EQ(test::row_text(shown, 9, 5, 30), test::host_path("../") + std::string(27, ' '));
+    EXPECT_EQ(test::row_text(shown, 10, 5, 30), std::string(28, 'D') + test::host_path("~/"));
     EXPECT_EQ(test::row_text(shown, 11, 5, 30), std::string(29, 'F') + "~");
     EXPECT_EQ(test::row_attribute(shown, 11, 5, 30), 0x5E);
     for (int row = 9; row <= 11; ++row) {
@@ -368,7 +382,7 @@ TEST(PickFileNames, WideNamesAreCutInsideTheInterior) {
         EXPECT_EQ(shown.at(row, 35).attribute, 0x71);
     }
     const Picked chosen = pick({key_end, key_enter});
-    EXPECT_EQ(chosen.path, temp.inside() + "/" + long_file);
+    EXPECT_EQ(chosen.path, temp.inside(long_file));
 }
 
 TEST(PickFileWalk, IntoASubdirectoryAndBackToTheStart) {
@@ -379,12 +393,11 @@ TEST(PickFileWalk, IntoASubdirectoryAndBackToTheStart) {
     const Picked picked = pick({plain_key('G'), key_enter, key_right, key_enter});
     const auto frames = picked.run.key_frames();
     ASSERT_EQ(frames.size(), 4u);
-    EXPECT_EQ(test::picker_names(frames[0].screen),
-              (std::vector<std::string>{"../", "GAMES/", "TOP.SAV"}));
+    EXPECT_EQ(test::picker_names(frames[0].screen), test::host_paths({"../", "GAMES/", "TOP.SAV"}));
     // A new window on the subdirectory, bar on its first entry.
     const host::TextScreen& inside = frames[2].screen;
-    EXPECT_EQ(test::picker_names(inside), (std::vector<std::string>{"../", "party.sav"}));
-    EXPECT_EQ(test::picker_bar(inside), "../");
+    EXPECT_EQ(test::picker_names(inside), test::host_paths({"../", "party.sav"}));
+    EXPECT_EQ(test::picker_bar(inside), test::host_path("../"));
     const auto title = test::picker_title(temp.inside("GAMES"));
     EXPECT_EQ(test::row_text(inside, 8, title.start, title.cells), title.text);
     EXPECT_EQ(picked.state, screen::kit_ok);
@@ -496,15 +509,16 @@ TEST(PickFileStates, ALongFolderNameGetsLinesOfItsOwn) {
 
 TEST(PickFileStates, NothingToListInTheRoot) {
     test::FakeDirectories fake;
-    fake.pretended_working = "/";
-    fake.listings["/"] = {};
+    const std::string root = test::host_path("/");
+    fake.pretended_working = root;
+    fake.listings[root] = {};
     const Picked picked = pick({});
     EXPECT_EQ(picked.state, screen::kit_nothing_to_list);
     EXPECT_EQ(picked.path, "");
     EXPECT_TRUE(picked.run.key_frames().empty());  // no window, no key
     EXPECT_FALSE(picked.run.ran_out_of_keys);
     EXPECT_EQ(host::text_screen, host::TextScreen{});
-    EXPECT_EQ(fake.changes, std::vector<std::string>{"/"});
+    EXPECT_EQ(fake.changes, std::vector<std::string>{root});
 }
 
 TEST(PickFileStates, NotEnoughMemoryForAWindow) {
@@ -534,6 +548,7 @@ TEST(PickFileStates, NotEnoughMemoryForAWindow) {
     }
 }
 
+#ifndef _WIN32  // Windows removes no working directory
 TEST(PickFileStates, TheStartingDirectoryRemovedWhileOpen) {
     test::TempDir temp{test::TempDir::moves_in};
     doomed = temp.inside("start");
@@ -558,5 +573,6 @@ TEST(PickFileStates, TheStartingDirectoryRemovedWhileOpen) {
     EXPECT_TRUE(again.run.key_frames().empty());
     EXPECT_FALSE(again.read_a_key);
 }
+#endif
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/host_paths.h"
 #include "support/picker_cases.h"
 
 namespace {
@@ -27,10 +28,12 @@ using host::key_up;
 using host::plain_key;
 
 // A listing of the picker's interior as main opens it (30 columns, 3 rows); a name ending in
-// "/" is a subdirectory.
+// "/" is a subdirectory, listed with the system's separator.
 screen::PickerListing listing_of(const std::vector<std::string>& names) {
     std::vector<screen::PickerEntry> entries;
-    for (const std::string& name : names) entries.push_back({name, {}, name.ends_with('/')});
+    for (const std::string& name : names) {
+        entries.push_back({test::host_path(name), {}, name.ends_with('/')});
+    }
     screen::PickerListing listing;
     listing.width = 30;
     listing.view_rows = 3;
@@ -99,8 +102,8 @@ TEST(PickerListingLayout, NamesAsCellsCutToTheInterior) {
              Case{std::string(35, 'D') + "/", std::string(28, 'D') + "~/"},
          }) {
         const screen::PickerListing listing = listing_of({name});
-        EXPECT_EQ(listing.entries.at(0).shown, shown) << name;
-        EXPECT_EQ(listing.entries.at(0).name, name) << "the bytes are kept";
+        EXPECT_EQ(listing.entries.at(0).shown, test::host_path(shown)) << name;
+        EXPECT_EQ(listing.entries.at(0).name, test::host_path(name)) << "the bytes are kept";
     }
 }
 
@@ -117,8 +120,8 @@ void expect_after_keys(screen::PickerListing listing,
     for (std::size_t k = 0; k < cases.size(); ++k) {
         listing = start;
         for (Key key : cases[k].keys) screen::apply_picker_key(listing, key);
-        EXPECT_EQ(at_bar(listing), cases[k].bar) << "case " << k;
-        EXPECT_EQ(view_top(listing), cases[k].view_top) << "case " << k;
+        EXPECT_EQ(at_bar(listing), test::host_path(cases[k].bar)) << "case " << k;
+        EXPECT_EQ(view_top(listing), test::host_path(cases[k].view_top)) << "case " << k;
     }
 }
 
@@ -179,8 +182,8 @@ TEST(PickerListingView, ScrollingCarriesTheBarAlong) {
         screen::PickerListing listing = eighteen();
         for (Key key : before) screen::apply_picker_key(listing, key);
         screen::scroll_view(listing, rows);
-        EXPECT_EQ(at_bar(listing), bar) << rows;
-        EXPECT_EQ(view_top(listing), top) << rows;
+        EXPECT_EQ(at_bar(listing), test::host_path(bar)) << rows;
+        EXPECT_EQ(view_top(listing), test::host_path(top)) << rows;
     }
 }
 
@@ -223,23 +226,23 @@ std::vector<std::string> kept(const std::vector<std::pair<std::string, bool>>& o
     }
     std::vector<std::string> entries;
     for (const screen::PickerEntry& entry : names.entries()) {
-        EXPECT_EQ(entry.directory, entry.name.ends_with('/')) << entry.name;
+        EXPECT_EQ(entry.directory, entry.name.ends_with(host::path_separator)) << entry.name;
         entries.push_back(entry.name);
     }
     return entries;
 }
 
 TEST(PickerListingNames, SortedByUnsignedBytesSubdirectoriesAmongFiles) {
-    EXPECT_EQ(kept({{"b.SAV", false},
-                    {"Z", true},
-                    {"\xc3\xa9.SAV", false},
-                    {"..", true},
-                    {"B.SAV", false},
-                    {"m", true},
-                    {"_x.SAV", false},
-                    {"0.SAV", false}}),
-              (std::vector<std::string>{"../", "0.SAV", "B.SAV", "Z/", "_x.SAV", "b.SAV", "m/",
-                                        "\xc3\xa9.SAV"}));
+    EXPECT_EQ(
+        kept({{"b.SAV", false},
+              {"Z", true},
+              {"\xc3\xa9.SAV", false},
+              {"..", true},
+              {"B.SAV", false},
+              {"m", true},
+              {"_x.SAV", false},
+              {"0.SAV", false}}),
+        test::host_paths({"../", "0.SAV", "B.SAV", "Z/", "_x.SAV", "b.SAV", "m/", "\xc3\xa9.SAV"}));
     EXPECT_TRUE(kept({}).empty());
 }
 
@@ -278,11 +281,11 @@ TEST(PickerListingNames, FiveHundredAtMostTheSameInAnyOrder) {
         }
         const std::vector<std::string> expected = kept(ascending);
         EXPECT_LE(expected.size(), screen::picker_capacity);
-        EXPECT_EQ(expected.at(0), "../");
-        EXPECT_EQ(expected.back(), last) << subdirectories;
+        EXPECT_EQ(expected.at(0), test::host_path("../"));
+        EXPECT_EQ(expected.back(), test::host_path(last)) << subdirectories;
         const auto first_file_at =
             std::find_if(expected.begin(), expected.end(),
-                         [](const std::string& n) { return !n.ends_with('/'); });
+                         [](const std::string& n) { return !n.ends_with(host::path_separator); });
         EXPECT_EQ(static_cast<std::size_t>(first_file_at - expected.begin()), kept_subdirectories);
         if (first_file != nullptr) {
             EXPECT_EQ(*first_file_at, first_file);

@@ -1,8 +1,6 @@
 #include "flow/program.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include "screen/kit.h"
 #include "screen/pick_file.h"
 #include "support/directories.h"
+#include "support/host_paths.h"
 #include "support/picker_screen.h"
 #include "support/record_oracle.h"
 #include "support/scripted_run.h"
@@ -90,7 +89,7 @@ TEST(ProgramRun, EscInThePickerEndsWithFinishedAndThePrompt) {
     EXPECT_FALSE(run.ran_out_of_keys);
     const auto frames = run.key_frames();
     ASSERT_EQ(frames.size(), 2u);
-    EXPECT_EQ(test::picker_names(frames[0].screen), (std::vector<std::string>{"../", "ONE.SAV"}));
+    EXPECT_EQ(test::picker_names(frames[0].screen), test::host_paths({"../", "ONE.SAV"}));
     expect_no_window(frames[1].screen);
     expect_finished(frames[1].screen, true);
     expect_closing_prompt(frames[1].screen);
@@ -123,9 +122,8 @@ TEST(ProgramRun, AfterTheRosterThePickerStartsAfresh) {
     ASSERT_EQ(frames.size(), 7u);
     EXPECT_EQ(test::row_text(frames[4].screen, 13, 11, 13), " Esc to Quit ") << "the roster";
     // The roster came and went; the next pick lists the start, bar on its first entry.
-    EXPECT_EQ(test::picker_names(frames[5].screen),
-              (std::vector<std::string>{"../", "GAMES/", "TOP.SAV"}));
-    EXPECT_EQ(test::picker_bar(frames[5].screen), "../");
+    EXPECT_EQ(test::picker_names(frames[5].screen), test::host_paths({"../", "GAMES/", "TOP.SAV"}));
+    EXPECT_EQ(test::picker_bar(frames[5].screen), test::host_path("../"));
     EXPECT_EQ(working(), temp.inside());
     expect_finished(frames[6].screen, true);
 }
@@ -139,10 +137,10 @@ TEST(ProgramRun, AFailedChangeSaysWhyAndShowsThePickerAgain) {
         {plain_key('l'), key_enter, plain_key('x'), key_esc, plain_key('x')}, flow::main);
     const auto frames = run.key_frames();
     ASSERT_EQ(frames.size(), 5u);
-    EXPECT_EQ(test::picker_bar(frames[1].screen), "locked/");
+    EXPECT_EQ(test::picker_bar(frames[1].screen), test::host_path("locked/"));
     EXPECT_EQ(test::row_text(frames[2].screen, 9, 5, 25), "Cannot open folder locked");
     EXPECT_EQ(test::row_text(frames[2].screen, 10, 5, 24), "Access to it is refused.");
-    EXPECT_EQ(test::picker_bar(frames[3].screen), "../");
+    EXPECT_EQ(test::picker_bar(frames[3].screen), test::host_path("../"));
     expect_finished(frames[4].screen, true);
 }
 
@@ -157,7 +155,7 @@ TEST(ProgramRun, AFileChosenAfterTheStartWasRemovedStillOpens) {
     ASSERT_TRUE(host::change_directory(start));
     test::FakeDirectories fake;
     fake.before_listing = [&](const std::string& path) {
-        if (path == sibling) rmdir(start.c_str());
+        if (path == sibling) std::filesystem::remove(start);
     };
     const auto run = test::run_scripted({key_enter, plain_key('s'), key_enter, key_right, key_enter,
                                          key_esc, plain_key('x'), plain_key('y')},
@@ -174,8 +172,8 @@ TEST(ProgramRun, AFileChosenAfterTheStartWasRemovedStillOpens) {
 
 TEST(ProgramRun, NothingToListShowsNotFoundThenThePromptAlone) {
     test::FakeDirectories fake;
-    fake.pretended_working = "/";
-    fake.listings["/"] = {};
+    fake.pretended_working = test::host_path("/");
+    fake.listings[test::host_path("/")] = {};
     const auto run = test::run_scripted({plain_key('x'), plain_key('y')}, flow::main);
     EXPECT_FALSE(run.ran_out_of_keys);
     const auto frames = run.key_frames();
@@ -198,8 +196,8 @@ TEST(ProgramRun, NothingToListShowsNotFoundThenThePromptAlone) {
 // cells would otherwise stay on the backdrop for good.
 TEST(ProgramRun, NothingToListWithoutMemoryForTheWindowGoesStraightToThePrompt) {
     test::FakeDirectories fake;
-    fake.pretended_working = "/";
-    fake.listings["/"] = {};
+    fake.pretended_working = test::host_path("/");
+    fake.listings[test::host_path("/")] = {};
     const auto run = test::run_scripted({plain_key('y')}, [] {
         screen::limit_window_memory(0);
         flow::main();
@@ -227,16 +225,18 @@ TEST(ProgramRun, APickerThatCannotGoOnEndsTheRunWithAMessage) {
         std::vector<Line> message;  // from column 5, in 0x7F; none when no window can open
     };
     const Case cases[] = {
+#ifndef _WIN32  // Windows removes no working directory
         {"the starting directory is gone",
          [](const test::TempDir& temp, test::FakeDirectories&) {
              const std::string gone = temp.inside("gone");
-             ASSERT_EQ(mkdir(gone.c_str(), 0700), 0);
+             ASSERT_TRUE(std::filesystem::create_directory(gone));
              ASSERT_TRUE(host::change_directory(gone));
-             ASSERT_EQ(rmdir(gone.c_str()), 0);
+             ASSERT_TRUE(std::filesystem::remove(gone));
          },
          {{9, "The folder this run started"},
           {10, "in was removed or renamed,"},
           {11, "so no file can be listed."}}},
+#endif
         {"the starting directory's path is too long",
          [](const test::TempDir& temp, test::FakeDirectories& fake) {
              fake.working_errors[temp.inside()] = ENAMETOOLONG;

@@ -3,8 +3,10 @@
 #include "character/record.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 
 #include <array>
 #include <cstring>
@@ -292,8 +294,10 @@ TEST_F(Record, EveryUnusableFileIsReportedAndLeftAlone) {
     const Case cases[] = {
         {test::Unusable::missing, "The file is no longer there."},
         {test::Unusable::directory, "It is not an ordinary file."},
+#ifndef _WIN32  // FIFOs and devices as save files are POSIX's
         {test::Unusable::fifo, "It is not an ordinary file."},
         {test::Unusable::device, "It is not an ordinary file."},
+#endif
         {test::Unusable::too_short, "Too short to hold a party."},
         {test::Unusable::read_only, "The file may not be changed."},
     };
@@ -380,8 +384,10 @@ TEST_F(Record, ThePassesReturnTheirOutcomeAndShowNothing) {
     for (const auto& [kind, failure] : {
              Case{test::Unusable::missing, SaveFailure::missing},
              Case{test::Unusable::directory, SaveFailure::not_regular},
+#ifndef _WIN32  // FIFOs and devices as save files are POSIX's
              Case{test::Unusable::fifo, SaveFailure::not_regular},
              Case{test::Unusable::device, SaveFailure::not_regular},
+#endif
              Case{test::Unusable::too_short, SaveFailure::too_short},
              Case{test::Unusable::read_only, SaveFailure::not_permitted},
          }) {
@@ -454,6 +460,7 @@ TEST_F(Record, AFileThatVanishesOrShrinksAfterTheCheckIsNotReadPastItsEnd) {
     }
 }
 
+#ifndef _WIN32  // Windows has no limit on a file's size to set
 // A real write failure: a file-size limit below the record makes the kernel refuse the
 // writes, also for root. SIGXFSZ is ignored so that the write returns an error instead.
 class WriteLimit {
@@ -509,6 +516,8 @@ TEST_F(Record, AFailedWriteIsNotASave) {
         }
     }
 }
+
+#endif
 
 // Watches the file at every wait: while the notice stands, the member is already on disk and
 // no descriptor is left open on the file.

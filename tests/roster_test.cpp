@@ -17,6 +17,7 @@
 #include "screen/keyboard.h"
 #include "screen/kit.h"
 #include "support/record_oracle.h"
+#include "support/save_faults.h"
 #include "support/save_fixture.h"
 #include "support/scripted_run.h"
 
@@ -312,7 +313,7 @@ TEST_F(Roster, AnUnusableFileIsReportedAndTheRosterDoesNotOpen) {
 
 // A path past the system's limit is named as such, not as a file that cannot be read.
 TEST_F(Roster, APathTooLongIsSaidToBe) {
-    character::limit_save_file_opens(0, ENAMETOOLONG);
+    test::limit_save_file_opens(0, ENAMETOOLONG);
     const auto ran = run({plain_key('x')});
     ASSERT_EQ(ran.key_frames().size(), 1u);
     const host::TextScreen shown = ran.key_frames()[0].screen;
@@ -325,7 +326,7 @@ TEST_F(Roster, APathTooLongIsSaidToBe) {
 // The check passes and the name pass then fails: no name is shown, and after the message the
 // roster closes.
 TEST_F(Roster, ANamePassThatFailsClosesTheRoster) {
-    character::limit_save_file_opens(1, EACCES);
+    test::limit_save_file_opens(1, EACCES);
     const auto ran = run({plain_key('x')});
     ASSERT_EQ(ran.key_frames().size(), 1u);
     const auto frames = ran.key_frames();

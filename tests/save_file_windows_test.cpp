@@ -7,15 +7,17 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "character/save_file.h"
+#include "support/save_faults.h"
 #include "support/temp_directory.h"
 
 namespace {
 
 using character::SaveFailure;
-using character::SaveFault;
 using character::SaveFile;
+using test::SaveFault;
 
 std::string bytes_of(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -131,18 +133,20 @@ TEST(WindowsSaveFile, AFaultAtAnyCallIsToldAndAnInterruptedOneIsMadeAgain) {
         const bool whole = file.overwrite(written) == 3;
         return file.close() == SaveFailure::none && whole;
     };
-    character::inject_save_fault(0, SaveFault::io_error);
+    test::inject_save_fault(0, SaveFault::io_error);
     ASSERT_TRUE(pass());
-    const int calls = character::save_calls_made();
-    ASSERT_EQ(calls, 5) << "open, read, write, sync and close";
+    const int calls = test::save_calls_made();
+    const std::vector<std::string> expected = {"open", "status", "seek", "read",
+                                               "seek", "write",  "sync", "close"};
+    ASSERT_EQ(test::save_calls_named(), expected);
     for (const SaveFault fault :
          {SaveFault::no_space, SaveFault::io_error, SaveFault::interrupted}) {
         for (int nth = 1; nth <= calls; ++nth) {
             const std::string trace = "fault " + std::to_string(static_cast<int>(fault)) +
                                       " at call " + std::to_string(nth);
-            character::inject_save_fault(nth, fault);
+            test::inject_save_fault(nth, fault);
             const bool ended_well = pass();
-            EXPECT_EQ(character::save_faults_struck(), 1) << trace;
+            EXPECT_EQ(test::save_faults_struck(), 1) << trace;
             EXPECT_EQ(ended_well, fault == SaveFault::interrupted && nth < calls) << trace;
             const std::string after = bytes_of(dir.path / "PARTY.SAV");
             EXPECT_TRUE(after == old_bytes || after == new_bytes) << trace << ": " << after;
@@ -151,7 +155,7 @@ TEST(WindowsSaveFile, AFaultAtAnyCallIsToldAndAnInterruptedOneIsMadeAgain) {
             }
         }
     }
-    character::inject_save_fault(0, SaveFault::io_error);
+    test::inject_save_fault(0, SaveFault::io_error);
 }
 
 }  // namespace

@@ -7,9 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -20,28 +24,26 @@
 #include "character/backup.h"
 #include "character/record.h"
 #include "character/save_file.h"
+#include "character/save_file_calls.h"
 #include "flow/roster.h"
 #include "host/keys.h"
 #include "screen/kit.h"
 #include "screen/message.h"
 #include "support/record_oracle.h"
+#include "support/save_faults.h"
 #include "support/save_fixture.h"
-#include "support/scoped_env.h"
+#include "support/save_screens.h"
 #include "support/scripted_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace layout = test::record;
-using character::SaveFault;
 using test::Bytes;
+using test::SaveFault;
 
-// The message window's text lines, one per line.
-std::string message_text(const host::TextScreen& screen) {
-    std::string text;
-    for (int row = 9; row <= 20; ++row) text += test::row_text(screen, row, 5, 31) + "\n";
-    return text;
-}
+using test::message_text;
+using test::names_in;
 
 // The member's written bytes: each field of the record in turn.
 Bytes member_fields(const Bytes& file, int member) {
@@ -79,13 +81,7 @@ void set_new_member() {
 
 class SaveSafety : public ::testing::Test {
   protected:
-    void SetUp() override { state_home.emplace("XDG_STATE_HOME", state.path.string()); }
-    void TearDown() override {
-        // The suite's own temporary state folder again, not this test's, which goes with it.
-        state_home.reset();
-        character::inject_save_fault(0, SaveFault::io_error);
-        test::lift_seams();
-    }
+    void TearDown() override { test::lift_seams(); }
 
     // Loads member 1 of `path`, lets `between` act, then stores the new member.
     struct Saved {
@@ -99,7 +95,7 @@ class SaveSafety : public ::testing::Test {
             character::backups_enabled = backups;
             character::save_path = path.string();
             character::party_slot = 1;
-            character::inject_save_faults({});  // a fault left from before must not reach the load
+            test::inject_save_faults({});  // a fault left from before must not reach the load
             ASSERT_TRUE(character::load_character());
             set_new_member();
             between();
@@ -108,22 +104,43 @@ class SaveSafety : public ::testing::Test {
         return {std::move(ran), stored};
     }
 
-    test::TempDir dir, state;
+    void sweep_every_call(bool backups);
+
+    test::TempDir dir;
+    test::OwnStateFolder own_state;
+    const test::TempDir& state = own_state.folder;
     fs::path save = dir.path / "PARTY.SAV";
-    std::optional<test::ScopedEnv> state_home;
 };
+
+// Calls whose failure rightly changes nothing: closing a descriptor only looked through,
+// removing a stale or an old copy, and listing the copies to drop the oldest.
+bool harmless(const std::vector<std::string>& calls, int nth) {
+    const std::string& name = calls[static_cast<std::size_t>(nth - 1)];
+    if (name == "close_looked" || name == "remove") return true;
+    return name == "list_folder" &&
+           std::find(calls.begin() + nth, calls.end(), "list_folder") == calls.end();
+}
 
 // A failure at every call of a save in turn, of every kind: the user is never told it saved
 // unless it did, the file keeps its size and every byte outside the member's fields, and the
-// member is all old or all new.
-TEST_F(SaveSafety, AFaultAtAnyCallLeavesTheMemberWholeAndIsNeverASave) {
+// member is all old or all new. With backups, a copy under its final name is always the whole
+// file as it was, none is left half made, and a save is never made without one.
+void SaveSafety::sweep_every_call(bool backups) {
     const Bytes old_file = test::patterned_save();
+    const fs::path copies = character::backup_folder_of(save.string());
     test::write_file(save, old_file);
-    Saved clean =
-        load_then_store(save, [] { character::inject_save_fault(0, SaveFault::io_error); });
-    const int calls = character::save_calls_made();
+    fs::remove_all(state.path / "fenedit");
+    Saved clean = load_then_store(
+        save, [] { test::inject_save_fault(0, SaveFault::io_error); }, backups);
+    const int calls = test::save_calls_made();
+    const std::vector<std::string> names = test::save_calls_named();
     ASSERT_TRUE(clean.stored);
     ASSERT_GE(calls, 5) << "open, read, write, sync and close at the least";
+    if (backups) {
+        for (const char* call : {"create", "rename", "sync_folder"}) {
+            EXPECT_NE(std::find(names.begin(), names.end(), call), names.end()) << call;
+        }
+    }
     const Bytes new_file = test::read_file(save);
     const Bytes old_member = member_fields(old_file, 1), new_member = member_fields(new_file, 1);
     ASSERT_NE(old_member, new_member);
@@ -133,12 +150,14 @@ TEST_F(SaveSafety, AFaultAtAnyCallLeavesTheMemberWholeAndIsNeverASave) {
                             SaveFault::short_transfer}) {
         for (int nth = 1; nth <= calls; ++nth) {
             const std::string trace = "fault " + std::to_string(static_cast<int>(fault)) +
-                                      " at call " + std::to_string(nth);
+                                      " at call " + std::to_string(nth) + " (" +
+                                      names[static_cast<std::size_t>(nth - 1)] + ")";
             test::write_file(save, old_file);
+            fs::remove_all(state.path / "fenedit");
             bool struck = false;
-            const Saved saved =
-                load_then_store(save, [&] { character::inject_save_fault(nth, fault); });
-            struck = character::save_faults_struck() > 0;
+            const Saved saved = load_then_store(
+                save, [&] { test::inject_save_fault(nth, fault); }, backups);
+            struck = test::save_faults_struck() > 0;
             injected += struck ? 1 : 0;
             const Bytes after = test::read_file(save);
             ASSERT_TRUE(only_member_fields_differ(after, old_file)) << trace;
@@ -149,9 +168,10 @@ TEST_F(SaveSafety, AFaultAtAnyCallLeavesTheMemberWholeAndIsNeverASave) {
             if (saved.stored) {
                 EXPECT_TRUE(all_new) << trace;
                 EXPECT_TRUE(frames.empty()) << trace;
-                // Only an interrupted call, made again, or a short read, read on, may end well.
+                // Only an interrupted call, made again, a short read, read on, or a call whose
+                // failure changes nothing may end well.
                 EXPECT_TRUE(!struck || fault == SaveFault::interrupted ||
-                            fault == SaveFault::short_transfer)
+                            fault == SaveFault::short_transfer || harmless(names, nth))
                     << trace;
             } else {
                 EXPECT_TRUE(struck) << trace;
@@ -163,15 +183,35 @@ TEST_F(SaveSafety, AFaultAtAnyCallLeavesTheMemberWholeAndIsNeverASave) {
                     << message_text(frames[0].screen);
             }
             // A short write is a failure; a short read is read on.
-            if (struck && fault != SaveFault::interrupted && fault != SaveFault::short_transfer) {
+            if (struck && fault != SaveFault::interrupted && fault != SaveFault::short_transfer &&
+                !harmless(names, nth)) {
                 EXPECT_FALSE(saved.stored) << trace;
+            }
+            if (!backups) continue;
+            int whole_copies = 0;
+            for (const std::string& name : names_in(copies)) {
+                if (name == "source") continue;
+                EXPECT_EQ(name.rfind("PARTY.SAV.", 0), 0u) << trace << ": " << name << " left";
+                EXPECT_EQ(test::read_file(copies / name), old_file) << trace << ": " << name;
+                ++whole_copies;
+            }
+            if (saved.stored) {
+                EXPECT_EQ(whole_copies, 1) << trace;
             }
         }
     }
     std::cout << "[ faults   ] " << injected << " faults injected over " << calls
-              << " calls of a save\n";
-    RecordProperty("faults_injected", injected);
+              << " calls of a save" << (backups ? " with its backup\n" : "\n");
+    RecordProperty(backups ? "faults_injected_with_backup" : "faults_injected", injected);
     EXPECT_GE(injected, 3 * calls);
+}
+
+TEST_F(SaveSafety, AFaultAtAnyCallLeavesTheMemberWholeAndIsNeverASave) {
+    sweep_every_call(false);
+}
+
+TEST_F(SaveSafety, AFaultAtAnyCallOfASaveWithItsBackupLeavesNoCopyThatLies) {
+    sweep_every_call(true);
 }
 
 // Two faults, the second among the calls that mend the first: the member is all old unless
@@ -179,8 +219,8 @@ TEST_F(SaveSafety, AFaultAtAnyCallLeavesTheMemberWholeAndIsNeverASave) {
 TEST_F(SaveSafety, AFaultWhileMendingAFaultIsToldAsDamageOrMended) {
     const Bytes old_file = test::patterned_save();
     test::write_file(save, old_file);
-    load_then_store(save, [] { character::inject_save_fault(0, SaveFault::io_error); });
-    const int calls = character::save_calls_made();
+    load_then_store(save, [] { test::inject_save_fault(0, SaveFault::io_error); });
+    const int calls = test::save_calls_made();
     const Bytes new_member = member_fields(test::read_file(save), 1);
     const Bytes old_member = member_fields(old_file, 1);
 
@@ -195,9 +235,9 @@ TEST_F(SaveSafety, AFaultWhileMendingAFaultIsToldAsDamageOrMended) {
                                               std::to_string(static_cast<int>(second));
                     test::write_file(save, old_file);
                     const Saved saved = load_then_store(save, [&] {
-                        character::inject_save_faults({{nth, first}, {later, second}});
+                        test::inject_save_faults({{nth, first}, {later, second}});
                     });
-                    injected += character::save_faults_struck();
+                    injected += test::save_faults_struck();
                     const Bytes after = test::read_file(save);
                     ASSERT_TRUE(only_member_fields_differ(after, old_file)) << trace;
                     const Bytes member = member_fields(after, 1);
@@ -227,21 +267,25 @@ TEST_F(SaveSafety, AFaultWhileMendingAFaultIsToldAsDamageOrMended) {
 // file may be damaged, and where its backup is.
 // The message says why the write failed, in the user's words: a full disk is named.
 TEST_F(SaveSafety, AWriteThatFailsSaysWhy) {
+    test::write_file(save, test::patterned_save());
+    load_then_store(save, [] { test::inject_save_fault(0, SaveFault::io_error); });
+    const int write = test::save_call_number("write"), sync = test::save_call_number("sync");
+    ASSERT_GT(write, 0);
+    ASSERT_GT(sync, write);
     struct Case {
-        int nth;  // open, read, the write, the sync
+        int nth;
         SaveFault fault;
         const char* reason;
     };
     for (const Case& c : {
-             Case{3, SaveFault::no_space, "The disk is full."},
-             Case{4, SaveFault::no_space, "The disk is full."},
-             Case{3, SaveFault::io_error, "Writing the file failed."},
-             Case{4, SaveFault::io_error, "Writing the file failed."},
+             Case{write, SaveFault::no_space, "The disk is full."},
+             Case{sync, SaveFault::no_space, "The disk is full."},
+             Case{write, SaveFault::io_error, "Writing the file failed."},
+             Case{sync, SaveFault::io_error, "Writing the file failed."},
          }) {
         const Bytes old_file = test::patterned_save();
         test::write_file(save, old_file);
-        const Saved saved =
-            load_then_store(save, [&] { character::inject_save_fault(c.nth, c.fault); });
+        const Saved saved = load_then_store(save, [&] { test::inject_save_fault(c.nth, c.fault); });
         EXPECT_FALSE(saved.stored) << c.nth;
         EXPECT_EQ(test::read_file(save), old_file) << c.nth;
         ASSERT_EQ(saved.run.key_frames().size(), 1u) << c.nth;
@@ -252,17 +296,25 @@ TEST_F(SaveSafety, AWriteThatFailsSaysWhy) {
 
 TEST_F(SaveSafety, AFileThatMayBeDamagedNamesItsBackup) {
     test::write_file(save, test::patterned_save());
-    // Calls: open, read, the write (short), the old bytes' write, the read that checks them.
+    load_then_store(
+        save, [] { test::inject_save_fault(0, SaveFault::io_error); }, true);
+    const std::vector<std::string> calls = test::save_calls_named();
+    // The member's write is the last; after it, the seek and write of the old bytes, then the
+    // seek of the read that checks them.
+    const int write =
+        static_cast<int>(calls.rend() - std::find(calls.rbegin(), calls.rend(), "write"));
+    fs::remove_all(state.path / "fenedit");
+    test::write_file(save, test::patterned_save());
     const Saved saved = load_then_store(
         save,
-        [] {
-            character::inject_save_faults({{3, SaveFault::short_transfer},
-                                           {4, SaveFault::io_error},
-                                           {5, SaveFault::io_error}});
+        [&] {
+            test::inject_save_faults({{write, SaveFault::short_transfer},
+                                      {write + 2, SaveFault::io_error},
+                                      {write + 3, SaveFault::io_error}});
         },
         true);
     EXPECT_FALSE(saved.stored);
-    EXPECT_EQ(character::save_faults_struck(), 3);
+    EXPECT_EQ(test::save_faults_struck(), 3);
     const std::string backup = character::backup_made_of(save.string());
     ASSERT_FALSE(backup.empty());
     ASSERT_EQ(saved.run.key_frames().size(), 1u);
@@ -367,34 +419,43 @@ TEST_F(SaveSafety, AFullFileSystemLeavesTheMemberAsItWas) {
     EXPECT_EQ(test::read_file(holed), before);
 }
 
-// Another program changes the file between the load and the save: nothing is written.
+// A byte of the file changed in place by another program.
+std::function<void(const fs::path&)> bump(std::size_t offset) {
+    return [offset](const fs::path& p) {
+        Bytes bytes = test::read_file(p);
+        ++bytes.at(offset);
+        test::write_file(p, bytes);
+    };
+}
+
+// Another program changes the file between the load and the save, anywhere in it, its size or
+// only its time: nothing is written.
 TEST_F(SaveSafety, AFileChangedSinceTheLoadIsNotWritten) {
     struct Case {
         const char* what;
         std::function<void(const fs::path&)> change;
-        bool saves;
     };
     const Case cases[] = {
         {"replaced by rename with the same bytes",
          [](const fs::path& p) {
              test::write_file(p.string() + ".new", test::read_file(p));
              fs::rename(p.string() + ".new", p);
-         },
-         false},
-        {"member's age changed in place",
-         [](const fs::path& p) {
-             Bytes bytes = test::read_file(p);
-             ++bytes[layout::at(1, layout::age)];
-             test::write_file(p, bytes);
-         },
-         false},
+         }},
+        {"member's age changed in place", bump(layout::at(1, layout::age))},
         {"a byte the member does not reach, changed in place",
+         bump(layout::record_of(1) + layout::member_span)},
+        {"another member changed in place", bump(layout::at(2, layout::age))},
+        {"the header changed in place", bump(0)},
+        {"a byte appended",
          [](const fs::path& p) {
              Bytes bytes = test::read_file(p);
-             ++bytes[layout::record_of(1) + layout::member_span];
+             bytes.push_back(7);
              test::write_file(p, bytes);
-         },
-         true},
+         }},
+        {"written again with the same bytes, a new time",
+         [](const fs::path& p) {
+             fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(5));
+         }},
     };
     for (const Case& c : cases) {
         test::write_file(save, test::patterned_save());
@@ -403,11 +464,7 @@ TEST_F(SaveSafety, AFileChangedSinceTheLoadIsNotWritten) {
             c.change(save);
             changed = test::read_file(save);
         });
-        EXPECT_EQ(saved.stored, c.saves) << c.what;
-        if (c.saves) {
-            EXPECT_NE(test::read_file(save), changed) << c.what;
-            continue;
-        }
+        EXPECT_FALSE(saved.stored) << c.what;
         EXPECT_EQ(test::read_file(save), changed) << c.what;
         ASSERT_EQ(saved.run.key_frames().size(), 1u) << c.what;
         const std::string text = message_text(saved.run.key_frames()[0].screen);
@@ -530,41 +587,193 @@ TEST_F(SaveSafety, ALinkOutOfTheFolderIsRefusedAndOneInsideWorks) {
     EXPECT_EQ(test::read_file(dir.path / "notes.txt"), notes);
 }
 
-std::vector<std::string> backups_in(const fs::path& folder) {
-    std::vector<std::string> names;
-    if (!fs::exists(folder)) return names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
+// Another program acting between two of the save's own calls, made certain by the seam: a
+// folder of the path swapped for a link out, the file replaced by rename, another member
+// changed. Nothing outside the folder is ever written, and the user is told.
+struct Race {
+    const char* what;
+    const char* before_call;  // the call the other program acts just before
+    int nth;                  // of those calls, from the save's start
+    bool backups;
+};
+
+class SaveRaces : public SaveSafety {
+  protected:
+    // Each case from the same start: saves/L.SAV -> sub/notes.bin, and a folder elsewhere.
+    void prepare() const {
+        fs::remove_all(folder);
+        fs::remove_all(outside);
+        fs::remove_all(state.path / "fenedit");
+        test::lift_seams();
+        fs::create_directories(folder / "sub");
+        fs::create_directories(outside / "sub");
+        test::write_file(folder / "sub" / "notes.bin", old_file);
+        test::write_file(outside / "sub" / "notes.bin", precious);
+        fs::create_symlink("sub/notes.bin", linked);
     }
-    std::sort(names.begin(), names.end());
-    return names;
+    // `sub/` becomes a link to a folder of the user's outside the save folder.
+    void swap_the_folder() const {
+        fs::rename(folder / "sub", folder / "sub.old");
+        fs::create_symlink(outside / "sub", folder / "sub");
+    }
+    // Loads member 1 through the link, sets the new member, arms `race`, saves.
+    Saved save_while(const Race& race, const std::function<void()>& act) {
+        return load_then_store(
+            linked,
+            [&] {
+                test::inject_save_faults({});
+                test::before_save_call(race.before_call, race.nth, act);
+            },
+            race.backups);
+    }
+    std::string told(const Saved& saved) const {
+        EXPECT_EQ(test::save_actions_waiting(), 0) << "the other program never acted";
+        const auto frames = saved.run.key_frames();
+        return frames.size() == 1 ? message_text(frames[0].screen) : "(no message)";
+    }
+
+    const fs::path folder = dir.path / "saves", outside = dir.path / "elsewhere";
+    const fs::path linked = folder / "L.SAV";
+    const Bytes old_file = test::patterned_save(), precious = test::patterned_save(3000);
+};
+
+TEST_F(SaveRaces, AFolderSwappedForALinkOutIsNeverWrittenThrough) {
+    for (const Race& race : {
+             Race{"before the save opens the file", "open", 1, false},
+             Race{"before the last look, after the check", "open_to_look", 1, false},
+             Race{"before the backup is made", "create", 2, true},
+         }) {
+        prepare();
+        const Saved saved = save_while(race, [&] { swap_the_folder(); });
+        EXPECT_FALSE(saved.stored) << race.what;
+        EXPECT_EQ(test::read_file(outside / "sub" / "notes.bin"), precious) << race.what;
+        EXPECT_NE(told(saved).find("Not saved to L.SAV"), std::string::npos) << race.what << "\n"
+                                                                             << told(saved);
+    }
+}
+
+// Where the system has no openat2, each part of the path is opened in turn from the folder.
+TEST_F(SaveRaces, StepByStepTheFolderSwapIsRefusedAndLinksWithinStillWork) {
+    prepare();
+    test::write_file(folder / "sub" / "REAL.SAV", old_file);
+    fs::create_symlink("sub/../sub/./REAL.SAV", folder / "DOTS.SAV");
+    fs::create_symlink(folder / "sub" / "REAL.SAV", folder / "ABSOLUTE.SAV");
+    fs::create_symlink("DOTS.SAV", folder / "CHAIN.SAV");
+    fs::create_symlink("../elsewhere/sub/notes.bin", folder / "OUT.SAV");
+    struct Case {
+        const char* name;
+        bool opens;
+    };
+    for (const Case& c : {Case{"DOTS.SAV", true}, Case{"ABSOLUTE.SAV", true},
+                          Case{"CHAIN.SAV", true}, Case{"OUT.SAV", false}}) {
+        const character::Opened opened =
+            character::open_in_folder_stepwise((folder / c.name).string(), true);
+        EXPECT_EQ(opened.fd >= 0, c.opens) << c.name;
+        if (opened.fd >= 0) ::close(opened.fd);
+        if (!c.opens) {
+            EXPECT_EQ(opened.error, EXDEV) << c.name;
+        }
+    }
+    swap_the_folder();
+    const character::Opened swapped = character::open_in_folder_stepwise(linked.string(), true);
+    EXPECT_LT(swapped.fd, 0);
+    EXPECT_EQ(swapped.error, EXDEV);
+    EXPECT_EQ(test::read_file(outside / "sub" / "notes.bin"), precious);
+}
+
+// The backup is copied from the file the save checked, never from what the name leads to later.
+TEST_F(SaveRaces, TheBackupIsOfTheFileCheckedWhateverIsPutInItsPlace) {
+    for (const char* target : {"elsewhere", "/dev/zero"}) {
+        prepare();
+        const fs::path other =
+            std::string(target) == "elsewhere" ? outside / "sub" / "notes.bin" : fs::path(target);
+        const Saved saved = save_while(Race{"", "create", 2, true}, [&] {
+            fs::remove(linked);
+            fs::create_symlink(other, linked);
+        });
+        EXPECT_FALSE(saved.stored) << target;
+        EXPECT_NE(told(saved).find("The file was changed by"), std::string::npos) << target << "\n"
+                                                                                  << told(saved);
+        const std::string copy = character::backup_made_of(linked.string());
+        ASSERT_FALSE(copy.empty()) << target;
+        EXPECT_EQ(test::read_file(copy), old_file) << target;
+        EXPECT_EQ(test::read_file(outside / "sub" / "notes.bin"), precious);
+    }
+}
+
+// Another program between the backup and the write: the game saves over the file by rename, or
+// changes another member in place. Nothing is written, and the user is told.
+TEST_F(SaveRaces, AChangeWhileTheBackupIsMadeIsNotOverwritten) {
+    Bytes game_file = test::patterned_save();
+    test::put_field(game_file, layout::at(0, layout::real_name), "Saved by the game", 23);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> act;
+    };
+    for (const Case& c : {
+             Case{"a new save renamed over it",
+                  [&](const fs::path& p) {
+                      test::write_file(p.string() + ".new", game_file);
+                      fs::rename(p.string() + ".new", p);
+                  }},
+             Case{"another member changed in place",
+                  [&](const fs::path& p) {
+                      Bytes bytes = test::read_file(p);
+                      ++bytes[layout::at(3, layout::age)];
+                      test::write_file(p, bytes);
+                  }},
+         }) {
+        prepare();
+        const fs::path real = folder / "sub" / "notes.bin";
+        Bytes expected;
+        const Saved saved = save_while(Race{"", "rename", 1, true}, [&] {
+            c.act(real);
+            expected = test::read_file(real);
+        });
+        EXPECT_FALSE(saved.stored) << c.what;
+        EXPECT_EQ(test::read_file(real), expected) << c.what;
+        EXPECT_NE(told(saved).find("The file was changed by"), std::string::npos) << c.what << "\n"
+                                                                                  << told(saved);
+    }
 }
 
 // The first save of a file in a run copies it as it was; later saves do not; ten are kept.
 TEST_F(SaveSafety, TheFirstSaveOfARunKeepsACopyOfTheFileAsItWas) {
-    const fs::path folder = state.path / "fenedit" / "backups";
+    const fs::path folder = character::backup_folder_of(save.string());
+    ASSERT_EQ(folder.parent_path(), state.path / "fenedit" / "backups");
     fs::create_directories(folder);
     // Twelve older copies, and one of another file that is not counted with them.
     for (int i = 0; i < 12; ++i) {
         char name[64];
-        std::snprintf(name, sizeof name, "PARTY.SAV.2001%04d-120000", 101 + i);
+        std::snprintf(name, sizeof name, "PARTY.SAV.2001%04d-120000Z", 101 + i);
         test::write_file(folder / name, Bytes{1});
     }
-    test::write_file(folder / "OTHER.SAV.20010101-120000", Bytes{2});
+    test::write_file(folder / "OTHER.SAV.20010101-120000Z", Bytes{2});
     const Bytes old_file = test::patterned_save();
     test::write_file(save, old_file);
 
     const Saved first = load_then_store(
         save, [] {}, true);
     ASSERT_TRUE(first.stored);
-    std::vector<std::string> names = backups_in(folder);
-    ASSERT_EQ(names.size(), 11u) << "ten of PARTY.SAV and the other file's";
-    EXPECT_EQ(names.front(), "OTHER.SAV.20010101-120000");
-    EXPECT_EQ(names[1], "PARTY.SAV.20010104-120000") << "the three oldest went";
-    const std::string newest = names.back();
-    ASSERT_EQ(newest.size(), std::string("PARTY.SAV.20260101-120000").size()) << newest;
+    std::vector<std::string> names = names_in(folder);
+    ASSERT_EQ(names.size(), 12u) << "ten of PARTY.SAV, the other file's and the source";
+    EXPECT_EQ(names.front(), "OTHER.SAV.20010101-120000Z");
+    EXPECT_EQ(names[1], "PARTY.SAV.20010104-120000Z") << "the three oldest went";
+    EXPECT_EQ(names.back(), "source");
+    EXPECT_EQ(test::read_file(folder / "source"), [&] {
+        const std::string line = dir.path.string() + "\n";
+        return Bytes(line.begin(), line.end());
+    }());
+    const std::string newest = names[names.size() - 2];
+    ASSERT_EQ(newest.size(), std::string("PARTY.SAV.20260101-120000Z").size()) << newest;
     EXPECT_EQ(test::read_file(folder / newest), old_file);
     EXPECT_EQ(character::backup_made_of(save.string()), (folder / newest).string());
+    const std::vector<character::BackupCopy> listed = character::backups_of(save.string());
+    ASSERT_EQ(listed.size(), 10u);
+    EXPECT_EQ(listed.back().path, (folder / newest).string());
+    EXPECT_EQ(listed.back().size, static_cast<std::int64_t>(old_file.size()));
+    EXPECT_LE(std::abs(listed.back().made - std::time(nullptr)), 5) << "the stamp is UTC";
+    EXPECT_EQ(listed.front().size, 1);
 }
 
 TEST_F(SaveSafety, ASecondSaveInTheSameRunMakesNoSecondCopy) {
@@ -579,7 +788,7 @@ TEST_F(SaveSafety, ASecondSaveInTheSameRunMakesNoSecondCopy) {
         second = character::store_character();
     });
     EXPECT_TRUE(first && second);
-    EXPECT_EQ(backups_in(folder).size(), 1u);
+    EXPECT_EQ(names_in(folder).size(), 1u);
 }
 
 TEST_F(SaveSafety, WithoutBackupsNoCopyIsMade) {
@@ -606,16 +815,6 @@ TEST_F(SaveSafety, ACopyThatCannotBeMadeStopsTheSave) {
     EXPECT_NE(text.find("No backup could be made:"), std::string::npos) << text;
     EXPECT_NE(text.find("Its folder cannot be made."), std::string::npos) << text;
     EXPECT_NE(text.find("--no-backup"), std::string::npos) << text;
-}
-
-TEST(BackupFolder, FollowsXdgStateHomeOrTheHome) {
-    const test::ScopedEnv state_home("XDG_STATE_HOME", "/state/here"),
-        home("HOME", "/home/someone");
-    EXPECT_EQ(character::backup_folder(), "/state/here/fenedit/backups");
-    setenv("XDG_STATE_HOME", "relative", 1);
-    EXPECT_EQ(character::backup_folder(), "/home/someone/.local/state/fenedit/backups");
-    unsetenv("XDG_STATE_HOME");
-    EXPECT_EQ(character::backup_folder(), "/home/someone/.local/state/fenedit/backups");
 }
 
 }  // namespace

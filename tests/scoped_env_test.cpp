@@ -17,23 +17,24 @@ TEST(ScopedEnv, PutsTheVariableBackAsItWas) {
     };
     for (const auto& [before, during] : {
              Case{std::nullopt, "set"},
+#ifndef _WIN32  // an empty value is no variable on Windows
              Case{std::nullopt, ""},
              Case{"", "set"},
+#endif
              Case{"old", std::nullopt},
              Case{"old", "new"},
          }) {
-        if (before) {
-            ::setenv(name, before->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
+        ASSERT_EQ(value_of(name), std::nullopt);
         {
-            const test::ScopedEnv scoped(name, during);
-            EXPECT_EQ(value_of(name), during);
+            const test::ScopedEnv outer(name, before);
+            {
+                const test::ScopedEnv scoped(name, during);
+                EXPECT_EQ(value_of(name), during);
+            }
+            EXPECT_EQ(value_of(name), before) << before.value_or("(unset)");
         }
-        EXPECT_EQ(value_of(name), before) << before.value_or("(unset)");
+        EXPECT_EQ(value_of(name), std::nullopt) << "unset again";
     }
-    ::unsetenv(name);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ struct LoadedMember {
     bool known = false;
     std::string path;
     int slot = 0;
-    FileIdentity identity{};
+    FileState state{};  // the whole file, as loaded or as saved
     MemberSpan bytes{};
     friend bool operator==(const LoadedMember&, const LoadedMember&) = default;
 };

@@ -9,6 +9,7 @@
 #include "character/character_state.h"
 #include "character/record_messages.h"
 #include "character/save_file.h"
+#include "character/save_file_write.h"
 #include "screen/keyboard.h"
 #include "screen/kit.h"
 
@@ -86,61 +87,28 @@ MemberSpan with_member(MemberSpan span) {
     return span;
 }
 
-// Puts the old bytes back in a pass of its own, after the pass that wrote could not close.
-bool put_back(const MemberSpan& old, FileIdentity identity) {
-    SaveFile file(save_path, least_save_size);
-    MemberSpan now{};
-    file.skip(member_record(party_slot));
-    file.read(now);
-    if (file.failure() != SaveFailure::none || file.identity() != identity) return false;
-    const bool mended = file.overwrite(old) == record_edited_bytes && file.sync();
-    return file.close() == SaveFailure::none && mended;
-}
-
 }  // namespace
 
 // One pass: read the member's span, write the new span with one call, and on any failure
 // put the old span back, so that the member is either all old or all new.
 StoreOutcome save_member() {
-    SaveFile file(save_path, least_save_size);
-    MemberSpan old{};
-    file.skip(member_record(party_slot));
-    file.read(old);
-    if (file.failure() != SaveFailure::none) return {Stored::not_saved, file.close()};
     const LoadedMember& loaded = character_state.loaded;
     const bool same_member = loaded.known && loaded.path == save_path && loaded.slot == party_slot;
-    if (same_member && (file.identity() != loaded.identity || old != loaded.bytes)) {
-        file.close();  // only read from; the user hears of the change instead
-        return {Stored::changed};
+    const AsRead as_loaded{loaded.state, {loaded.bytes.begin(), loaded.bytes.end()}};
+    SpanWritten written =
+        write_span(save_path, least_save_size, member_record(party_slot), record_edited_bytes,
+                   same_member ? &as_loaded : nullptr, [](std::span<std::uint8_t> span) {
+                       MemberSpan member{};
+                       std::copy(span.begin(), span.end(), member.begin());
+                       member = with_member(member);
+                       std::copy(member.begin(), member.end(), span.begin());
+                   });
+    if (written.outcome == Stored::saved) {
+        character_state.loaded = {true, save_path, party_slot, written.state, {}};
+        std::copy(written.bytes.begin(), written.bytes.end(), character_state.loaded.bytes.begin());
     }
-    // The copy is of the file as it is now, which is as the sheet found it.
-    const std::string reason = back_up_before_first_save(save_path);
-    if (!reason.empty()) {
-        file.close();  // only read from
-        return {Stored::no_backup, SaveFailure::none, reason};
-    }
-    const MemberSpan wanted = with_member(old);
-    constexpr long whole = record_edited_bytes;
-    const long went = file.overwrite(wanted);
-    if (went == whole && file.sync()) {
-        const FileIdentity identity = file.identity();
-        if (file.close() == SaveFailure::none) {
-            character_state.loaded = {true, save_path, party_slot, identity, wanted};
-            return {Stored::saved};
-        }
-        // A close that fails may have lost what was written: the old member goes back.
-        if (put_back(old, identity)) return {Stored::not_saved, SaveFailure::write_failed};
-        return {Stored::damaged, SaveFailure::write_failed, {}, backup_made_of(save_path)};
-    }
-    const SaveFailure why = file.write_failure();
-    // A write that failed before a byte went has changed nothing; else the old bytes go back,
-    // and what the file then holds decides whether it may be damaged.
-    bool mended = went == 0 || (file.overwrite(old) == whole && file.sync());
-    MemberSpan now{};
-    mended = mended || (file.read_again(now) && now == old);
-    file.close();  // the outcome is settled by whether the old bytes are back
-    if (mended) return {Stored::not_saved, why};
-    return {Stored::damaged, why, {}, backup_made_of(save_path)};
+    return {written.outcome, written.failure, std::move(written.reason),
+            written.outcome == Stored::damaged ? backup_made_of(save_path) : std::string()};
 }
 
 SaveFailure check_file() {
@@ -165,12 +133,13 @@ SaveFailure read_names(PartyNames& names) {
 }
 
 SaveFailure load_member() {
-    SaveFile file(save_path, least_save_size);
     MemberSpan span{};
-    file.skip(member_record(party_slot));
-    file.read(span);
-    const FileIdentity identity = file.identity();
-    if (const SaveFailure failure = file.close(); failure != SaveFailure::none) return failure;
+    FileState state{};
+    if (const SaveFailure failure =
+            read_span(save_path, least_save_size, member_record(party_slot), span, state);
+        failure != SaveFailure::none) {
+        return failure;
+    }
 
     character_fields[0] = bytes_of(span, Field::age)[0];
     character_fields[1] = bytes_of(span, Field::sex)[0];
@@ -179,7 +148,7 @@ SaveFailure load_member() {
     std::copy(attributes.begin(), attributes.end(), character_fields.begin() + 2);
     std::copy(skills.begin(), skills.end(), character_fields.begin() + 2 + attribute_count);
     take_text(nickname, bytes_of(span, Field::nickname));
-    character_state.loaded = {true, save_path, party_slot, identity, span};
+    character_state.loaded = {true, save_path, party_slot, state, span};
     return SaveFailure::none;
 }
 

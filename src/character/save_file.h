@@ -1,14 +1,13 @@
 // One opening of a save file for a forward pass: open as an existing file for reading and
 // writing, skip, read and write bytes, close; every step's result is kept as the first failure.
-// The system's own calls are behind save_file_system.h, so another system needs only those.
+// The one descriptor is also what is checked against the file as loaded, and what the backup
+// copies. The system's own calls are in the table of save_file_calls.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace character {
 
@@ -34,6 +33,18 @@ struct FileIdentity {
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
+// Far above any save: a larger file is neither hashed nor copied into a backup.
+constexpr std::int64_t whole_file_limit = 64 << 20;
+
+// The whole file as it was read: which file, its size, when it was last written, and a hash of
+// every byte (of a file up to whole_file_limit). Another program's change to any of them shows.
+struct FileState {
+    FileIdentity identity{};
+    std::int64_t size = 0, modified = 0;
+    std::uint64_t hash = 0;
+    friend bool operator==(const FileState&, const FileState&) = default;
+};
+
 class SaveFile {
   public:
     // Opens `path` and checks that it is a regular file of at least `least_size` bytes, and
@@ -56,34 +67,30 @@ class SaveFile {
     // failure.
     SaveFailure close();
 
+    // The whole file as it is now; false (and the pass failed) when it cannot be read.
+    bool state(FileState& state);
+    // Whether `path` still names this file and it is as `loaded`; false when it cannot be told.
+    bool still(const std::string& path, const FileState& loaded);
+
+    // The descriptor, for a copy made from the very file checked; its offset is then unknown,
+    // and the next read or write finds its place again.
+    int borrow_descriptor();
+
     SaveFailure failure() const { return failure_; }
     // Why the last overwrite or sync failed: no_space, or write_failed for any other reason.
     SaveFailure write_failure() const;
     FileIdentity identity() const { return identity_; }
 
   private:
+    bool find_place(long at);
     int fd_ = -1;
-    long position_ = 0;    // from the start of the file
-    long read_start_ = 0;  // where the last read began
+    long position_ = 0;        // from the start of the file
+    bool lost_place_ = false;  // the descriptor's offset was moved by someone else
+    long read_start_ = 0;      // where the last read began
     bool written_ = false, unsynced_ = false;
     int write_error_ = 0;  // of the last overwrite or sync that failed
     FileIdentity identity_{};
     SaveFailure failure_ = SaveFailure::none;
 };
-
-// Test seam: the next `count` opens go through and every later one fails with `error`, as an
-// open of a read-only file does for anyone but root. A negative count lifts the limit.
-void limit_save_file_opens(int count, int error);
-
-// Test seam for faults: the `nth` call (from 1) to open, read, write, sync or close after this
-// one fails with `fault`; a short transfer moves half the bytes asked for (it leaves opens,
-// syncs and closes alone). An `nth` of 0 injects nothing and only restarts the count.
-enum class SaveFault { no_space, io_error, interrupted, short_transfer };
-void inject_save_fault(int nth, SaveFault fault);
-// Several calls, each with its own fault.
-void inject_save_faults(std::vector<std::pair<int, SaveFault>> faults);
-// How many of those calls were made since the faults were chosen, and how many faults struck.
-int save_calls_made();
-int save_faults_struck();
 
 }  // namespace character

@@ -1,5 +1,5 @@
-// The save file's system calls on Windows: CreateFileW, ReadFile, WriteFile and
-// FlushFileBuffers. The handle is kept as a C runtime descriptor, which owns it.
+// The save file's and the backups' system calls on Windows: CreateFileW, ReadFile, WriteFile,
+// FlushFileBuffers and their kin. A handle is kept as a C runtime descriptor, which owns it.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -7,38 +7,48 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "character/save_file_system.h"
+#include "character/save_file_calls.h"
 #include "host/windows/long_path.h"
 #include "host/windows/system_error.h"
 #include "host/windows/wide_text.h"
 
-namespace character::save_system {
+namespace character {
 namespace {
 
+// A name that is taken is told apart too, for a backup's copy that must be new.
 int errno_of(DWORD error) {
-    return host::errno_from(error);
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? EEXIST
+                                                                       : host::errno_from(error);
 }
 
 HANDLE handle_of(int fd) {
     return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
 }
 
-// The path with every link resolved, as the system names it; empty when it cannot be told.
+// The path of an opened file or folder with every link resolved, as the system names it;
+// empty when it cannot be told.
+std::wstring final_path_of(HANDLE opened) {
+    std::wstring name(MAX_PATH, L'\0');
+    DWORD length =
+        GetFinalPathNameByHandleW(opened, name.data(), static_cast<DWORD>(name.size()), 0);
+    // Too small: Windows says how large it must be, wine only ERROR_MORE_DATA; a path has at
+    // most 32767 characters.
+    if (length >= name.size() || (length == 0 && GetLastError() == ERROR_MORE_DATA)) {
+        name.resize(32768);
+        length = GetFinalPathNameByHandleW(opened, name.data(), static_cast<DWORD>(name.size()), 0);
+    }
+    if (length == 0 || length >= name.size()) return {};
+    name.resize(length);
+    return name;
+}
+
 std::wstring final_path(const std::wstring& path) {
     const HANDLE opened =
         CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (opened == INVALID_HANDLE_VALUE) return {};
-    std::wstring name(MAX_PATH, L'\0');
-    DWORD length =
-        GetFinalPathNameByHandleW(opened, name.data(), static_cast<DWORD>(name.size()), 0);
-    if (length >= name.size()) {
-        name.resize(length);
-        length = GetFinalPathNameByHandleW(opened, name.data(), static_cast<DWORD>(name.size()), 0);
-    }
+    std::wstring name = final_path_of(opened);
     CloseHandle(opened);
-    if (length == 0 || length >= name.size()) return {};
-    name.resize(length);
     return name;
 }
 
@@ -58,74 +68,70 @@ bool names_a_link(const std::wstring& path) {
            is_link(found.dwReserved0);
 }
 
-}  // namespace
-
-Named name_to_open(const std::string& path) {
-    std::wstring file = host::system_path(path);
-    if (names_a_link(file)) {
-        const std::wstring target = final_path(file);
-        const std::size_t separator = file.find_last_of(L"\\/");
-        const std::wstring folder =
-            final_path(separator == std::wstring::npos ? L"." : file.substr(0, separator + 1));
-        const std::wstring inside = folder.ends_with(L'\\') ? folder : folder + L'\\';
-        if (target.empty()) return {{}, false, ENOENT};
-        if (folder.empty() || target.compare(0, inside.size(), inside) != 0) return {{}, true, 0};
-        file = target;
+Opened descriptor_of(HANDLE opened, int flags) {
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(opened), flags | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(opened);
+        return {-1, EIO};
     }
-    Named result{host::wide_to_utf8(host::plain_form(file))};
-    // The handle's own type settles it for what was actually opened.
-    const DWORD attributes = GetFileAttributesW(file.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return result;
-    if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
-        result.error = ENODEV;
-    } else if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        // Windows refuses to write a read-only file; wine lets its root user, so it is asked here.
-        result.error = EACCES;
-    }
-    return result;
+    return {fd, 0};
 }
 
-Opened open_for_update(const std::string& file) {
-    Opened result;
-    const std::wstring name = host::system_path(file);
-    // A link put in its place since the check is opened as itself, and refused below.
+Opened open_in_folder(const std::string& path, bool update) {
+    const std::wstring name = host::system_path(path);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return {-1, EISDIR};
+        // Windows refuses to write a read-only file; wine lets its root user, so it is asked here.
+        if (update && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return {-1, EACCES};
+    }
     const HANDLE opened =
-        CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                    OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        const DWORD attributes = GetFileAttributesW(name.c_str());
-        // A folder is refused as one to which access is denied.
-        result.error = error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-                               (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
-                           ? EISDIR
-                           : errno_of(error);
-        return result;
+        CreateFileW(name.c_str(), update ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                    update ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return {-1, errno_of(GetLastError())};
+    if (GetFileType(opened) == FILE_TYPE_DISK) {
+        // Where the opened file really is, whatever links led there: inside the folder or refused.
+        const std::size_t separator = name.find_last_of(L"\\/");
+        // A drive's root keeps its separator; another folder is named without it, which the
+        // "\\?\" form of a long path needs.
+        const bool root =
+            separator != std::wstring::npos && separator > 0 && name[separator - 1] == L':';
+        const std::wstring folder = final_path(
+            separator == std::wstring::npos ? L"." : name.substr(0, separator + (root ? 1 : 0)));
+        const std::wstring inside = folder.ends_with(L'\\') ? folder : folder + L'\\';
+        const std::wstring target = final_path_of(opened);
+        if (folder.empty() || target.empty()) {
+            // Wine cannot name a long path's final form: then only a file that is no link of its
+            // own is taken, as it stands.
+            if (names_a_link(name)) {
+                CloseHandle(opened);
+                return {-1, EIO};
+            }
+        } else if (target.compare(0, inside.size(), inside) != 0) {
+            CloseHandle(opened);
+            return {-1, EXDEV};
+        }
     }
-    result.fd = _open_osfhandle(reinterpret_cast<intptr_t>(opened), _O_RDWR | _O_BINARY);
-    if (result.fd < 0) {
-        CloseHandle(opened);
-        result.error = EIO;
-        return result;
-    }
+    return descriptor_of(opened, update ? _O_RDWR : _O_RDONLY);
+}
+
+FileStatus status(int fd) {
+    const HANDLE opened = handle_of(fd);
+    if (GetFileType(opened) != FILE_TYPE_DISK) return {};
     BY_HANDLE_FILE_INFORMATION information{};
-    if (GetFileType(opened) != FILE_TYPE_DISK) {
-        result.known = true;
-    } else if (GetFileInformationByHandle(opened, &information)) {
-        result.known = true;
-        // A reparse point whose kind cannot be told is taken for a link.
-        FILE_ATTRIBUTE_TAG_INFO tag{};
-        const bool reparse = (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-        const bool link = reparse && (!GetFileInformationByHandleEx(opened, FileAttributeTagInfo,
-                                                                    &tag, sizeof tag) ||
-                                      is_link(tag.ReparseTag));
-        result.regular = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && !link;
-        result.size =
-            static_cast<std::int64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
-        result.identity = {information.dwVolumeSerialNumber,
-                           static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 |
-                               information.nFileIndexLow};
-    }
+    if (!GetFileInformationByHandle(opened, &information)) return {.error = EIO};
+    FileStatus result;
+    // Opened through any link, so a reparse point left is no link (a cloud placeholder, a
+    // deduplicated file): the file itself.
+    result.regular = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    result.size =
+        static_cast<std::int64_t>(information.nFileSizeHigh) << 32 | information.nFileSizeLow;
+    result.modified = static_cast<std::int64_t>(information.ftLastWriteTime.dwHighDateTime) << 32 |
+                      information.ftLastWriteTime.dwLowDateTime;
+    result.identity = {
+        information.dwVolumeSerialNumber,
+        static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 | information.nFileIndexLow};
     return result;
 }
 
@@ -145,12 +151,19 @@ Moved write_some(int fd, const std::uint8_t* bytes, std::size_t count) {
     return {static_cast<long>(put), 0};
 }
 
-int seek_to(int fd, long offset) {
+// Holes are not told apart here: the whole file is data.
+Sought seek(int fd, std::int64_t offset, SeekFrom from) {
+    LARGE_INTEGER size{};
+    if (from == SeekFrom::next_hole) {
+        if (!GetFileSizeEx(handle_of(fd), &size)) return {-1, errno_of(GetLastError())};
+        return {size.QuadPart, 0};
+    }
     LARGE_INTEGER distance{};
     distance.QuadPart = offset;
-    return SetFilePointerEx(handle_of(fd), distance, nullptr, FILE_BEGIN)
-               ? 0
-               : errno_of(GetLastError());
+    if (!SetFilePointerEx(handle_of(fd), distance, nullptr, FILE_BEGIN)) {
+        return {-1, errno_of(GetLastError())};
+    }
+    return {offset, 0};
 }
 
 int sync_file(int fd) {
@@ -161,4 +174,74 @@ int close_file(int fd) {
     return _close(fd) == 0 ? 0 : EIO;
 }
 
-}  // namespace character::save_system
+int resize(int fd, std::int64_t size) {
+    LARGE_INTEGER distance{};
+    distance.QuadPart = size;
+    const HANDLE opened = handle_of(fd);
+    if (!SetFilePointerEx(opened, distance, nullptr, FILE_BEGIN) || !SetEndOfFile(opened)) {
+        return errno_of(GetLastError());
+    }
+    return 0;
+}
+
+int make_folder(const std::string& path) {
+    return CreateDirectoryW(host::system_path(path).c_str(), nullptr) ? 0
+                                                                      : errno_of(GetLastError());
+}
+
+// The folders under %LOCALAPPDATA% are the user's own by the system's rights.
+FolderStatus folder_status(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(host::system_path(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return {.error = errno_of(GetLastError())};
+    return {0, (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0, true, true};
+}
+
+int make_private(const std::string&) {
+    return 0;
+}
+
+Opened create(const std::string& path) {
+    const HANDLE opened = CreateFileW(host::system_path(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return {-1, errno_of(GetLastError())};
+    return descriptor_of(opened, _O_WRONLY);
+}
+
+int rename_file(const std::string& from, const std::string& to) {
+    return MoveFileExW(host::system_path(from).c_str(), host::system_path(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? 0
+               : errno_of(GetLastError());
+}
+
+int remove_file(const std::string& path) {
+    return DeleteFileW(host::system_path(path).c_str()) ? 0 : errno_of(GetLastError());
+}
+
+// A folder's entries reach the disk with the rename written through.
+int sync_folder(const std::string&) {
+    return 0;
+}
+
+int list_folder(const std::string& path, std::vector<std::string>& names) {
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileW((host::system_path(path) + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return errno_of(GetLastError());
+    do {
+        names.push_back(host::wide_to_utf8(found.cFileName));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return 0;
+}
+
+}  // namespace
+
+const SaveFileCalls system_save_file_calls = {
+    open_in_folder, status,      read_some,   write_some,    seek,         sync_file,
+    close_file,     resize,      make_folder, folder_status, make_private, create,
+    rename_file,    remove_file, sync_folder, list_folder,
+};
+
+SaveFileCalls save_file_calls = system_save_file_calls;
+
+}  // namespace character

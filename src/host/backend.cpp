@@ -27,6 +27,10 @@ std::int64_t clock_ms() {
     return backend().now_ms();
 }
 
+bool run_ending() {
+    return current != nullptr && current->ending();
+}
+
 void clock_sleep_until(std::int64_t ms) {
     backend().present(text_screen);
     backend().sleep_until(ms);

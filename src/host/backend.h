@@ -19,6 +19,8 @@ class Backend {
     virtual void sleep_until(std::int64_t ms) = 0;
     // Shows the screen as it is now; called before every blocking wait, never per cell.
     virtual void present(const TextScreen& screen) = 0;
+    // Whether a signal that ends the run has come, which the next wait will act on.
+    virtual bool ending() { return false; }
 };
 
 void use_backend(Backend* backend);
@@ -30,5 +32,8 @@ std::int64_t clock_ms();
 
 // Shows the screen, then sleeps until the clock reaches `ms`.
 void clock_sleep_until(std::int64_t ms);
+
+// Whether the run is about to end, for work long enough to give up instead (no backend: no).
+bool run_ending();
 
 }  // namespace host

@@ -53,10 +53,18 @@ TEST_F(Backups, AFirstSaveCopiesTheFileUnlessTurnedOff) {
             EXPECT_TRUE(copies.empty());
             continue;
         }
-        ASSERT_EQ(copies.size(), 1u);
-        EXPECT_EQ(copies[0].parent_path(), state.path / "fenedit" / "backups");
+        // The copy, and beside it the folder of saves it came from.
+        ASSERT_EQ(copies.size(), 2u);
+        const fs::path folder = copies[0].parent_path();
+        EXPECT_EQ(folder.parent_path(), state.path / "fenedit" / "backups");
+        const fs::path real_saves = fs::canonical(saves.path());
+        const std::string saves_folder = real_saves.filename().string() + "-";
+        EXPECT_EQ(folder.filename().string().rfind(saves_folder, 0), 0u) << folder;
+        EXPECT_EQ(copies[1], folder / "source");
+        EXPECT_EQ(file_bytes(copies[1]), real_saves.string() + "\n");
         EXPECT_EQ(copies[0].filename().string().rfind("PARTY1.SAV.", 0), 0u) << copies[0];
-        EXPECT_EQ(copies[0].filename().string().size(), std::string("PARTY1.SAV.").size() + 15);
+        EXPECT_EQ(copies[0].filename().string().size(), std::string("PARTY1.SAV.").size() + 16);
+        EXPECT_EQ(copies[0].filename().string().back(), 'Z') << "stamped in UTC";
         EXPECT_EQ(file_bytes(copies[0]), before);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "host/directory.h"
 #include "support/scripted_run.h"
 
 namespace test {
@@ -28,7 +29,10 @@ std::string picker_bar(const host::TextScreen& screen) {
 }
 
 PickerTitle picker_title(const std::string& directory) {
-    const std::string title = " " + directory + (directory.ends_with('/') ? "" : "/") + "*.SAV ";
+    const char separator = host::path_separator;
+    const std::string title = " " + directory +
+                              (directory.ends_with(separator) ? "" : std::string(1, separator)) +
+                              "*.SAV ";
     const int cells = static_cast<int>(title.size());
     if (cells <= 30) return {title, cells, cells > 28 ? 5 : 20 - cells / 2};
     return {" «" + title.substr(title.size() - 28), 30, 5};

@@ -1,7 +1,11 @@
 #include "support/save_fixture.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <fstream>
@@ -9,7 +13,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "character/save_file.h"
+#include "support/save_faults.h"
 
 namespace test {
 
@@ -68,7 +72,7 @@ std::filesystem::path make_unusable(Unusable kind, const TempDir& dir) {
                                              std::filesystem::perms::group_read |
                                              std::filesystem::perms::others_read);
 #ifndef _WIN32  // Windows refuses to write a read-only file to every user
-            if (::geteuid() == 0) character::limit_save_file_opens(0, EACCES);
+            if (::geteuid() == 0) test::limit_save_file_opens(0, EACCES);
 #endif
             return dir.path / "LOCKED.SAV";
     }
@@ -76,7 +80,7 @@ std::filesystem::path make_unusable(Unusable kind, const TempDir& dir) {
 }
 
 void lift_seams() {
-    character::limit_save_file_opens(-1, 0);
+    restore_save_file_calls();
 }
 
 PathState state_of(const std::filesystem::path& path) {
@@ -85,6 +89,16 @@ PathState state_of(const std::filesystem::path& path) {
 }
 
 int descriptors_on(const std::filesystem::path& path) {
+#ifdef _WIN32
+    // Windows does not list a process's handles; one open anywhere stops an exclusive open.
+    const HANDLE alone = CreateFileW(path.wstring().c_str(), GENERIC_READ, 0, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (alone != INVALID_HANDLE_VALUE) {
+        CloseHandle(alone);
+        return 0;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION ? 1 : 0;
+#else
     std::error_code error;
     const auto target = std::filesystem::canonical(path, error);
     if (error) return 0;
@@ -95,6 +109,7 @@ int descriptors_on(const std::filesystem::path& path) {
         if (!unreadable && link == target) ++count;
     }
     return count;
+#endif
 }
 
 }  // namespace test

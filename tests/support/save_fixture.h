@@ -41,7 +41,7 @@ struct PathState {
 };
 PathState state_of(const std::filesystem::path& path);
 
-// How many descriptors this process holds open on `path`.
+// How many descriptors this process holds open on `path`; on Windows 1 for any open handle.
 int descriptors_on(const std::filesystem::path& path);
 
 }  // namespace test

@@ -1,6 +1,8 @@
 #include "support/soak.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -22,6 +24,7 @@
 #include "support/save_fixture.h"
 #include "support/scoped_env.h"
 #include "support/scripted_run.h"
+#include "support/temp_directory.h"
 
 namespace test {
 namespace {
@@ -34,22 +37,14 @@ struct SoakFailed : std::runtime_error {
 };
 struct KeysUsed {};
 
-// A directory of the soak's own, removed with what it holds.
-struct Sandbox {
-    Sandbox() {
-        const fs::path base = fs::is_directory("/dev/shm") && ::access("/dev/shm", W_OK) == 0
-                                  ? fs::path("/dev/shm")
-                                  : fs::temp_directory_path();
-        std::string pattern = (base / "fenedit-soak-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path = fs::canonical(pattern);
-    }
-    ~Sandbox() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-    fs::path path;
-};
+// Every save is flushed to the disk: in memory, where the system has such a folder, the soak
+// runs several times faster.
+fs::path sandbox_base() {
+#ifndef _WIN32
+    if (fs::is_directory("/dev/shm") && ::access("/dev/shm", W_OK) == 0) return "/dev/shm";
+#endif
+    return {};
+}
 
 // The real file system, but the picker may not walk out of the soak's directory.
 class FencedDirectories : public host::DirectoryService {
@@ -299,8 +294,8 @@ class SoakBackend : public host::Backend {
     std::int64_t now_ = 0;
 };
 
-// Save files of random bytes, from the least size that holds a party to a few kilobytes
-// more, one in a subdirectory, a link to one of them, and one too short that must never change.
+// Save files of random bytes, from the least size that holds a party to a few kilobytes more,
+// one in a subdirectory, on POSIX a link to one of them, and one too short that must never change.
 std::map<fs::path, Bytes> make_saves(const fs::path& start, std::mt19937_64& random) {
     std::map<fs::path, Bytes> files;
     auto make = [&](const fs::path& path, std::size_t size) {
@@ -321,15 +316,21 @@ std::map<fs::path, Bytes> make_saves(const fs::path& start, std::mt19937_64& ran
         make(start / name, random_size());
     make(start / "OLD" / "PARTY1.SAV", random_size());
     make(start / "SHORT.SAV", static_cast<std::size_t>(character::least_save_size) - 1);
+#ifndef _WIN32  // a link on Windows takes a privilege to make, and is no save to open
     fs::create_symlink("ZED.SAV", start / "LINK.SAV");  // saved through, into ZED.SAV
+#endif
     return files;
 }
 
 }  // namespace
 
 SoakReport run_soak(std::uint64_t seed, long keys) {
-    Sandbox sandbox;
-    const test::ScopedEnv state("XDG_STATE_HOME", (sandbox.path / "state").string());
+    const TempDir sandbox(TempDir::stays, sandbox_base());
+#ifdef _WIN32
+    const ScopedEnv state("LOCALAPPDATA", sandbox.inside("state"));
+#else
+    const ScopedEnv state("XDG_STATE_HOME", sandbox.inside("state"));
+#endif
     std::mt19937_64 random(seed);
     const fs::path start = sandbox.path / "saves";
     std::map<fs::path, Bytes> files = make_saves(start, random);

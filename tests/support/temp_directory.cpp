@@ -10,7 +10,7 @@ namespace test {
 
 namespace fs = std::filesystem;
 
-TempDir::TempDir(Working working) {
+TempDir::TempDir(Working working, const fs::path& base) {
     // Short, so that the picker's title for it fits its 30 cells under /tmp; a name no other
     // test takes, since create_directory is false for one that is there already.
     constexpr std::string_view letters =
@@ -20,7 +20,7 @@ TempDir::TempDir(Working working) {
     do {
         std::string name = "fenedit-";
         for (int i = 0; i < 6; ++i) name += letters[random() % letters.size()];
-        made = fs::temp_directory_path() / name;
+        made = (base.empty() ? fs::temp_directory_path() : base) / name;
     } while (!fs::create_directory(made));
     fs::permissions(made, fs::perms::owner_all, fs::perm_options::replace);
     path = fs::canonical(made);
@@ -42,16 +42,28 @@ TempDir::~TempDir() {
     fs::remove_all(path, ignored);
 }
 
+namespace {
+
+// The program's paths are UTF-8 on every system; a std::string path is the system's code
+// page on Windows.
+fs::path from_utf8(const std::string& name) {
+    return fs::path(std::u8string(name.begin(), name.end()));
+}
+
+}  // namespace
+
 std::string TempDir::inside(std::string_view name) const {
-    return name.empty() ? path.string() : path.string() + "/" + std::string(name);
+    fs::path whole = name.empty() ? path : path / from_utf8(std::string(name));
+    const std::u8string text = whole.make_preferred().u8string();
+    return {text.begin(), text.end()};
 }
 
 void TempDir::make_file(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path / name, std::ios::binary) << bytes;
+    std::ofstream(path / from_utf8(name), std::ios::binary) << bytes;
 }
 
 void TempDir::make_directory(const std::string& name) const {
-    fs::create_directories(path / name);
+    fs::create_directories(path / from_utf8(name));
 }
 
 }  // namespace test

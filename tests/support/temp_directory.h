@@ -7,21 +7,22 @@
 
 namespace test {
 
-// A fresh directory under $TMPDIR (or /tmp), removed with all it holds when the object goes.
-// Made with `moves_in` it is also the working directory for the object's life.
+// A fresh directory under `base`, or else $TMPDIR (or /tmp), removed with all it holds when the
+// object goes. Made with `moves_in` it is also the working directory for the object's life.
 class TempDir {
   public:
     enum Working { stays, moves_in };
-    explicit TempDir(Working working = stays);
+    explicit TempDir(Working working = stays, const std::filesystem::path& base = {});
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
     std::filesystem::path path;  // canonical, as getcwd reports it inside
 
-    // `name` inside the directory, as text; the directory itself for an empty name.
+    // `name` inside the directory, as UTF-8 text with the system's separators, as the program
+    // sees paths; the directory itself for an empty name.
     std::string inside(std::string_view name = {}) const;
-    // Relative names are taken inside `path`.
+    // Relative names, in UTF-8, are taken inside `path`.
     void make_file(const std::string& name, const std::string& bytes = "") const;
     void make_directory(const std::string& name) const;
 

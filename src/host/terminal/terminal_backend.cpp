@@ -258,6 +258,10 @@ void TerminalBackend::sleep_until(std::int64_t ms) {
     }
 }
 
+bool TerminalBackend::ending() {
+    return tty_ending_signal_came();
+}
+
 void TerminalBackend::present(const TextScreen& screen) {
     wanted_ = screen;
     have_wanted_ = true;

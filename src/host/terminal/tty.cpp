@@ -304,6 +304,10 @@ int tty_signal_fd() {
     return tty.signal_pipe[0];
 }
 
+bool tty_ending_signal_came() {
+    return tty.ending_signal != 0;
+}
+
 std::vector<int> tty_take_signals() {
     std::vector<int> signals;
     std::array<unsigned char, 64> bytes{};

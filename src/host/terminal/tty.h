@@ -46,6 +46,9 @@ TerminalSize tty_size();
 // The file descriptor that becomes readable when a signal came, for poll().
 int tty_signal_fd();
 
+// Whether a signal that ends the run came; it stays to be taken.
+bool tty_ending_signal_came();
+
 // The signals that came since the last call, in order.
 std::vector<int> tty_take_signals();
 

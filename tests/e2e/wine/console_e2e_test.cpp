@@ -84,13 +84,15 @@ std::string bar_text(const test::TerminalModel& screen, int first_row, int last_
     return text;
 }
 
-// The backup copies of PARTY1.SAV in the prefix's %LOCALAPPDATA%\fenedit\backups.
+// The backup copies of PARTY1.SAV in the prefix's %LOCALAPPDATA%\fenedit\backups, in the
+// backups folder of its folder of saves, FEN.
 std::vector<fs::path> backup_copies(const fs::path& prefix) {
     std::vector<fs::path> copies;
     for (const auto& entry : fs::recursive_directory_iterator(prefix / "drive_c" / "users")) {
         const fs::path& path = entry.path();
-        if (path.parent_path().filename() == "backups" &&
-            path.parent_path().parent_path().filename() == "fenedit" &&
+        const fs::path backups = path.parent_path().parent_path();
+        if (backups.filename() == "backups" && backups.parent_path().filename() == "fenedit" &&
+            path.parent_path().filename().string().starts_with("FEN-") &&
             path.filename().string().starts_with("PARTY1.SAV.")) {
             copies.push_back(path);
         }
