@@ -219,13 +219,14 @@ host::MouseEvent click_on(const host::TextScreen& screen, const std::string& nam
 TEST_F(PickFileKeys, ClicksAndTheWheel) {
     using host::MouseAction;
     const host::TextScreen first = pick({key_esc}).run.key_frames()[0].screen;
-    const host::MouseEvent on_a3 = click_on(first, "a3/");
+    const host::MouseEvent on_a3 = click_on(first, test::host_path("a3/"));
     const Picked clicked =
         pick({host::key_mouse, host::key_mouse, key_esc}, nullptr, {on_a3, on_a3});
     const auto frames = clicked.run.key_frames();
     ASSERT_EQ(frames.size(), 3u);
-    EXPECT_EQ(test::picker_bar(frames[1].screen), "a3/");
-    EXPECT_NE(test::row_text(frames[2].screen, 8).find("a3/*.SAV"), std::string::npos);
+    EXPECT_EQ(test::picker_bar(frames[1].screen), test::host_path("a3/"));
+    EXPECT_NE(test::row_text(frames[2].screen, 8).find(test::host_path("a3/*.SAV")),
+              std::string::npos);
     EXPECT_EQ(clicked.state, screen::kit_escape);
 
     for (const host::MouseEvent beside : {
