@@ -1,6 +1,8 @@
-// Bytes and time per frame for the changes the screens make most, taken from real runs: the
-// picker's bar moving one entry, the sheet's bar moving one row, a value changing under the
-// sheet's bar; and the first frame, which draws every cell.
+// Bytes and time per frame for every kind of change the screens make, taken from real runs:
+// the bar moving in the picker, the roster and on the sheet, a value changing under the sheet's
+// bar after a move down and after a move up, a character typed into a name and Backspace, the
+// first frame, and the full redraw after a resize. Each frame is held beside the least it could
+// take from the pen and cursor the run's earlier frames left the terminal with.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,15 +14,19 @@
 namespace {
 
 using host::ColourMode;
+using host::Key;
 using host::TextScreen;
 
-// A key's change, with the frames of the run up to it, which leave the terminal its colour.
+// A key's change, with the frames of the run up to it, which leave the terminal its pen and
+// cursor. Without `before` the terminal is drawn afresh, knowing nothing.
 struct Change {
     std::vector<TextScreen> run;  // from the first frame to `before`
-    TextScreen before, after;
+    std::optional<TextScreen> before;
+    TextScreen after;
 
     host::TerminalState terminal_before(const host::RenderSettings& settings) const {
         host::TerminalState terminal;
+        if (!before) return terminal;
         const TextScreen* shown = nullptr;
         for (const TextScreen& screen : run) {
             host::render_frame(shown, screen, settings, terminal);
@@ -28,11 +34,6 @@ struct Change {
         }
         return terminal;
     }
-};
-
-struct RealScreens {
-    TextScreen first;
-    Change picker_bar, sheet_bar, sheet_value;
 };
 
 // The frames before and after a key, which must have changed something.
@@ -45,65 +46,87 @@ Change change(const std::vector<test::Frame>& frames, std::size_t before) {
     return change;
 }
 
-const RealScreens& real_screens() {
-    static const RealScreens screens = [] {
-        const bench::SaveDirectory directory;
-        const auto picker = bench::main_frames({host::key_right, host::key_esc, host::key_esc});
-        const auto sheet = bench::sheet_frames(
-            directory.save(0), {host::key_down, host::key_down, host::key_right, host::key_esc});
-        // Sheet frames: 0 the bar on Nickname, 1 on Real name, 2 on Age, 3 Age one higher.
-        return RealScreens{picker.front().screen, change(picker, 0), change(sheet, 0),
-                           change(sheet, 2)};
-    }();
-    return screens;
+Change redraw(const TextScreen& screen) {
+    return Change{{}, std::nullopt, screen};
 }
 
-void report(benchmark::State& state, const Change& change) {
+enum Kind {
+    picker_bar,
+    roster_bar,
+    sheet_bar,
+    value_after_down,
+    value_after_up,
+    typed_character,
+    backspace,
+    first_frame,
+    resize,
+    kinds
+};
+
+const std::vector<Change>& real_changes() {
+    static const std::vector<Change> changes = [] {
+        const bench::SaveDirectory directory;
+        // The picker lists ../ and then the saves: Right takes the bar to ALPHA.SAV.
+        const auto main = bench::main_frames({host::key_right, host::key_enter, host::key_down,
+                                              host::key_esc, host::key_esc, host::key_esc});
+        // Sheet frames: 0 the bar on Nickname, 1 Real name, 2 Age, 3 Age one higher, 4 Sex,
+        // 5 Age, 6 Age one higher, 7 Real name, 8 Nickname, 9 the name editor, 10 a letter
+        // typed, 11 Backspace.
+        const std::vector<Key> keys = {
+            host::key_down,      host::key_down,  host::key_right, host::key_down,  host::key_up,
+            host::key_right,     host::key_up,    host::key_up,    host::key_enter, Key{'x', false},
+            host::key_backspace, host::key_enter, host::key_esc};
+        const auto sheet = bench::sheet_frames(directory.save(0), keys);
+        std::vector<Change> all(kinds);
+        all[picker_bar] = change(main, 0);
+        all[roster_bar] = change(main, 2);
+        all[sheet_bar] = change(sheet, 0);
+        all[value_after_down] = change(sheet, 2);
+        all[value_after_up] = change(sheet, 5);
+        all[typed_character] = change(sheet, 9);
+        all[backspace] = change(sheet, 10);
+        all[first_frame] = redraw(main.front().screen);
+        all[resize] = redraw(sheet[6].screen);
+        return all;
+    }();
+    return changes;
+}
+
+void report(benchmark::State& state, Kind kind) {
+    const Change& change = real_changes()[kind];
     const host::RenderSettings settings{static_cast<ColourMode>(state.range(0))};
     const host::TerminalState terminal = change.terminal_before(settings);
+    const TextScreen* before = change.before ? &*change.before : nullptr;
     for (auto _ : state) {
         host::TerminalState carried = terminal;
-        std::string frame = host::render_frame(&change.before, change.after, settings, carried);
+        std::string frame = host::render_frame(before, change.after, settings, carried);
         benchmark::DoNotOptimize(frame);
     }
     const auto bytes =
-        static_cast<double>(bench::frame_bytes(change.before, change.after, settings, terminal));
-    const auto minimum = static_cast<double>(
-        bench::minimum_bytes(change.before, change.after, settings, terminal.pen));
+        static_cast<double>(bench::frame_bytes(before, change.after, settings, terminal));
+    const auto minimum =
+        static_cast<double>(bench::minimum_bytes(before, change.after, settings, terminal));
     state.counters["bytes"] = bytes;
     state.counters["minimum"] = minimum;
     state.counters["ratio"] = bytes / minimum;
-    state.counters["within_1.2x"] = bytes <= 1.2 * minimum ? 1 : 0;
+    state.counters["within_1.05x"] = bytes <= 1.05 * minimum ? 1 : 0;
 }
 
-void PickerBarMove(benchmark::State& state) {
-    report(state, real_screens().picker_bar);
-}
+#define FRAME_KIND(name, kind)           \
+    void name(benchmark::State& state) { \
+        report(state, kind);             \
+    }                                    \
+    BENCHMARK(name)->DenseRange(0, 3)  // 0 truecolor, 1 256 colours, 2 16 colours, 3 mono
 
-void SheetBarMove(benchmark::State& state) {
-    report(state, real_screens().sheet_bar);
-}
-
-void SheetValueChange(benchmark::State& state) {
-    report(state, real_screens().sheet_value);
-}
-
-void FirstFrame(benchmark::State& state) {
-    const TextScreen& screen = real_screens().first;
-    const host::RenderSettings settings{static_cast<ColourMode>(state.range(0))};
-    for (auto _ : state) {
-        std::string frame = host::render_frame(nullptr, screen, settings);
-        benchmark::DoNotOptimize(frame);
-    }
-    state.counters["bytes"] =
-        static_cast<double>(host::render_frame(nullptr, screen, settings).size());
-}
-
-// 0 truecolor, 1 256 colours, 2 16 colours, 3 monochrome
-BENCHMARK(PickerBarMove)->DenseRange(0, 3);
-BENCHMARK(SheetBarMove)->DenseRange(0, 3);
-BENCHMARK(SheetValueChange)->DenseRange(0, 3);
-BENCHMARK(FirstFrame)->DenseRange(0, 3);
+FRAME_KIND(PickerBarMove, picker_bar);
+FRAME_KIND(RosterBarMove, roster_bar);
+FRAME_KIND(SheetBarMove, sheet_bar);
+FRAME_KIND(ValueAfterMoveDown, value_after_down);
+FRAME_KIND(ValueAfterMoveUp, value_after_up);
+FRAME_KIND(TypedCharacter, typed_character);
+FRAME_KIND(Backspace, backspace);
+FRAME_KIND(FirstFrame, first_frame);
+FRAME_KIND(ResizeRedraw, resize);
 
 }  // namespace
 

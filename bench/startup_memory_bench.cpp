@@ -1,6 +1,8 @@
-// Startup time to the first complete frame, and the peak resident size of whole runs of the real
-// binary on a pseudo-terminal, beside a bare curses program that draws one screen where one was
-// built (bench/curses_baseline.cpp, only when curses is installed).
+// Startup time to the first complete frame, and the peak resident size, of the real binary on a
+// pseudo-terminal, beside the limit: a static C program that sets raw mode and writes the same
+// bytes in one write (bench/limit_program.c). A bare curses program that draws one screen is
+// timed beside them where it was built (bench/curses_baseline.cpp, when curses is installed).
+// FENEDIT_BENCH_BINARY names another fenedit to time, say build/release/fenedit.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 
 #include "host/terminal/renderer.h"
 #include "host/terminal/terminal_backend.h"
+#include "host/terminal/tty.h"
 #include "pty_session.h"
 #include "real_screens.h"
 #include "support/record_oracle.h"
@@ -19,7 +22,9 @@ namespace {
 
 constexpr int startup_runs = 21;
 constexpr long peak_goal_kb = 3 * 1024;
-constexpr double startup_goal = 1.5;
+// Against the limit program.
+constexpr double startup_goal = 1.25;
+constexpr double peak_goal = 1.6;
 constexpr const char* baseline_marker = "one screen drawn";
 
 struct Run {
@@ -41,7 +46,7 @@ std::string first_frame(const bench::SaveDirectory&) {
     return host::render_frame(nullptr, frames.front().screen, options.render);
 }
 
-// Up to the first frame, then Esc, and a key at the closing prompt.
+// Up to the first frame, whose peak is taken there, then Esc, and a key at the closing prompt.
 Run run_fenedit(const std::string& program, const bench::SaveDirectory& directory,
                 const std::string& frame) {
     Run run;
@@ -49,8 +54,28 @@ Run run_fenedit(const std::string& program, const bench::SaveDirectory& director
     bench::Clock::time_point arrived;
     if (bench::read_until(session, frame, 0, arrived)) {
         run.startup_ms = ms_between(session.started, arrived);
+        run.peak_kb = bench::peak_resident_kb(session.pid);
     }
-    run.status = bench::end_fenedit(session, run.peak_kb);
+    long whole_run_peak = -1;
+    run.status = bench::end_fenedit(session, whole_run_peak);
+    return run;
+}
+
+// The limit program: the same bytes, the enter bytes and the frame, then a key.
+Run run_limit(const std::string& program, const bench::SaveDirectory& directory,
+              const std::string& frame) {
+    Run run;
+    const std::string bytes = std::string(host::tty_enter_bytes) + frame;
+    setenv("FENEDIT_LIMIT_FRAME", bytes.c_str(), 1);
+    bench::PtySession session = bench::start_on_pty(program, directory.path);
+    unsetenv("FENEDIT_LIMIT_FRAME");
+    bench::Clock::time_point arrived;
+    if (bench::read_until(session, frame, 0, arrived)) {
+        run.startup_ms = ms_between(session.started, arrived);
+        run.peak_kb = bench::peak_resident_kb(session.pid);
+    }
+    bench::type(session, "x");
+    run.status = bench::finish(session);
     return run;
 }
 
@@ -84,44 +109,58 @@ Summary summarize(std::vector<Run> runs) {
     return summary;
 }
 
-// Runs the two programs by turns, so that a slower moment of the machine falls on both.
+std::string fenedit_under_test() {
+    const char* chosen = std::getenv("FENEDIT_BENCH_BINARY");
+    return chosen && *chosen ? chosen : bench::sibling_binary("fenedit");
+}
+
+void put(benchmark::State& state, const std::string& name, const Summary& summary) {
+    state.counters[name + "_ms"] = summary.median_ms;
+    state.counters[name + "_min_ms"] = summary.min_ms;
+    state.counters[name + "_peak_kB"] = static_cast<double>(summary.peak_kb);
+    state.counters[name + "_ok"] = summary.all_ended ? 1 : 0;
+}
+
+// Runs the programs by turns, so that a slower moment of the machine falls on all of them.
 void StartupToFirstFrame(benchmark::State& state) {
-    const std::string fenedit = bench::sibling_binary("fenedit");
+    const std::string fenedit = fenedit_under_test();
+    const std::string limit = bench::sibling_binary("limit_program");
     const std::string baseline = bench::sibling_binary("curses_baseline");
     const bool have_baseline = bench::runnable(baseline);
     const bench::SaveDirectory directory;
     const std::string frame = first_frame(directory);
     for (auto _ : state) {
-        std::vector<Run> ours, theirs;
+        std::vector<Run> ours, limits, theirs;
         for (int k = 0; k < startup_runs; ++k) {
             ours.push_back(run_fenedit(fenedit, directory, frame));
+            limits.push_back(run_limit(limit, directory, frame));
             if (have_baseline) theirs.push_back(run_baseline(baseline, directory));
         }
         const Summary fen = summarize(ours);
-        state.counters["fenedit_ms"] = fen.median_ms;
-        state.counters["fenedit_min_ms"] = fen.min_ms;
-        state.counters["fenedit_peak_kB"] = static_cast<double>(fen.peak_kb);
-        state.counters["fenedit_ok"] = fen.all_ended ? 1 : 0;
-        state.counters["within_3MB"] = fen.peak_kb > 0 && fen.peak_kb <= peak_goal_kb ? 1 : 0;
+        const Summary lim = summarize(limits);
+        put(state, "fenedit", fen);
+        put(state, "limit", lim);
         state.counters["first_frame_bytes"] = static_cast<double>(frame.size());
+        state.counters["time_ratio"] = fen.median_ms / lim.median_ms;
+        state.counters["peak_ratio"] =
+            static_cast<double>(fen.peak_kb) / static_cast<double>(lim.peak_kb);
+        state.counters["within_1.25x_time"] = fen.median_ms <= startup_goal * lim.median_ms;
+        state.counters["within_1.6x_peak"] =
+            static_cast<double>(fen.peak_kb) <= peak_goal * static_cast<double>(lim.peak_kb);
         if (!have_baseline) {
-            state.SetLabel("no curses baseline built: absolute numbers only");
+            state.SetLabel("no curses program built: the limit only");
             continue;
         }
         const Summary cur = summarize(theirs);
-        state.counters["curses_ms"] = cur.median_ms;
-        state.counters["curses_min_ms"] = cur.min_ms;
-        state.counters["curses_peak_kB"] = static_cast<double>(cur.peak_kb);
-        state.counters["curses_ok"] = cur.all_ended ? 1 : 0;
-        state.counters["ratio"] = fen.median_ms / cur.median_ms;
-        state.counters["within_1.5x"] = fen.median_ms <= startup_goal * cur.median_ms ? 1 : 0;
+        put(state, "curses", cur);
+        state.counters["curses_time_ratio"] = cur.median_ms / lim.median_ms;
     }
 }
 
 // A whole edit: the last file in the picker, member 0, Age one higher, F10, then out through
 // the roster, the picker and the closing prompt. The peak is read at the prompt, the last wait.
 void WholeEditPeakMemory(benchmark::State& state) {
-    const std::string fenedit = bench::sibling_binary("fenedit");
+    const std::string fenedit = fenedit_under_test();
     const bench::SaveDirectory directory;
     const std::string edited = directory.save(bench::save_names.size() - 1);
     // The save's backup goes with the benchmark, not into the user's home.

@@ -3,9 +3,10 @@
 
 # What fenedit and make_samples need to be built, and all that scripts/run builds.
 run_packages="cmake ninja-build g++"
-# What the whole suite needs besides; groff-base renders the manual page and dpkg-dev gives the
-# package its dependencies.
-test_packages="$run_packages libgtest-dev libbenchmark-dev tmux git clang libclang-rt-14-dev locales groff-base dpkg-dev kitty xvfb xdotool"
+# What the whole suite needs besides; groff-base renders the manual page, dpkg-dev gives the
+# package its dependencies, lintian and zip are scripts/package's, kitty, xvfb and xdotool run
+# the test in a real kitty.
+test_packages="$run_packages libgtest-dev libbenchmark-dev tmux git clang libclang-rt-14-dev locales groff-base dpkg-dev lintian zip kitty xvfb xdotool"
 
 # The Windows build and wine for its tests: scripts/test installs them as root, and runs the
 # windows preset whenever they are there.

@@ -3,16 +3,15 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "character/backup.h"
 #include "flow/program.h"
 #include "host/console_host.h"
 #include "host/mouse.h"
+#include "host/start_directory.h"
 
 namespace {
 
@@ -38,6 +37,13 @@ constexpr const char* help_text =
     "               PgUp, PgDn: +10, -10        Tab: every value to 99\n"
     "               Enter: edit a name          Esc: leave without saving\n"
     "               F10, Ctrl+S or Alt+0: save the member in place and leave\n";
+
+// Where help ends, as GNU programs end theirs.
+constexpr const char* report_text =
+    "\n"
+    "Report bugs at: <" FENEDIT_BUG_URL
+    ">\n"
+    "fenedit home page: <" FENEDIT_HOME_URL ">\n";
 
 constexpr const char* version_text =
     "fenedit " FENEDIT_VERSION
@@ -98,13 +104,28 @@ std::optional<int> parse_arguments(int argc, char** argv, Arguments& arguments) 
             options_ended = true;
         } else if (arg.starts_with("--")) {
             const std::string_view name = arg.substr(0, arg.find('='));
+            // As getopt_long: the whole name, or a beginning that only one option has.
             const OptionRow* row = nullptr;
+            std::string candidates;
             for (const OptionRow& option : option_table) {
-                if (option.long_name == name) row = &option;
+                if (option.long_name == name) {
+                    row = &option;
+                    candidates.clear();
+                    break;
+                }
+                if (option.long_name.starts_with(name)) {
+                    candidates += " '" + std::string(option.long_name) + "'";
+                    row = row == nullptr ? &option : row;
+                }
             }
             if (row == nullptr) return usage_error("unrecognized option '" + shown(arg) + "'");
+            if (candidates.find(' ', 1) != std::string::npos) {
+                return usage_error("option '" + shown(name) +
+                                   "' is ambiguous; possibilities:" + candidates);
+            }
             if (name.size() != arg.size()) {
-                return usage_error("option '" + std::string(name) + "' doesn't allow an argument");
+                return usage_error("option '" + std::string(row->long_name) +
+                                   "' doesn't allow an argument");
             }
             arguments.*row->flag = true;
         } else {
@@ -141,29 +162,8 @@ int print(const char* text) {
 // The picker starts in the working directory, so DIR becomes it, once it is known to be a folder
 // that can be listed: said now, while the terminal is still as the shell left it.
 bool enter_directory(const std::string& directory) {
-    namespace fs = std::filesystem;
-    const std::string name = shown(directory);
-    std::error_code error;
-    const fs::file_status status = fs::status(directory, error);
-    if (error) {
-        std::fprintf(stderr, "fenedit: cannot open '%s': %s\n", name.c_str(),
-                     error.message().c_str());
-        return false;
-    }
-    if (!fs::is_directory(status)) {
-        std::fprintf(stderr, "fenedit: '%s' is not a directory\n", name.c_str());
-        return false;
-    }
-    const fs::directory_iterator listing(directory, error);
-    if (error) {
-        std::fprintf(stderr, "fenedit: cannot read '%s': %s\n", name.c_str(),
-                     error.message().c_str());
-        return false;
-    }
-    fs::current_path(directory, error);
-    if (error) {
-        std::fprintf(stderr, "fenedit: cannot enter '%s': %s\n", name.c_str(),
-                     error.message().c_str());
+    if (const auto problem = host::enter_start_directory(directory, shown(directory))) {
+        std::fprintf(stderr, "fenedit: %s\n", problem->c_str());
         return false;
     }
     return true;
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
     Arguments arguments;
     if (const std::optional<int> status = parse_arguments(argc, argv, arguments)) return *status;
     if (arguments.help) {
-        return print((std::string(help_text) + host::console_help).c_str());
+        return print((std::string(help_text) + host::console_help + report_text).c_str());
     }
     if (arguments.version) return print(version_text);
     if (arguments.no_backup) character::backups_enabled = false;

@@ -442,6 +442,19 @@ TEST(KeyDecoder, AnUnansweredQueryLeavesTheWaitToDecide) {
     EXPECT_FALSE(quiet.wants_query());
 }
 
+// While the answer is awaited an ESC waits, but a key that no answer begins with, longer after
+// it than a key's bytes come, shows it was an Esc: both come, as the wait would have had them.
+TEST(KeyDecoder, AKeyLongAfterAnEscAwaitingTheAnswerIsAKeyOfItsOwn) {
+    for (const auto& [gap, codes] : {std::pair{200, Codes{0x1B, 'x'}}, std::pair{20, Codes{}}}) {
+        host::KeyDecoder decoder(40, InputCharset::utf8, true);
+        Codes got;
+        decoder.query_sent(0);  // the one at start, not answered yet
+        decoder.feed(0x1B, 500, got);
+        decoder.feed('x', 500 + gap, got);  // Alt+x when it comes with the ESC
+        EXPECT_EQ(got, codes) << gap;
+    }
+}
+
 // While an answer is awaited, a half-received key waits for it, not the timer: over a slow
 // link the answer takes a round trip, and an Esc acts when it comes.
 TEST(KeyDecoder, AnsweringTerminalsAreWaitedFor) {

@@ -355,6 +355,105 @@ TEST(Renderer, VisibleCursorComesBackAfterTheCells) {
     EXPECT_TRUE(bytes.ends_with("\x1b[3;3H\x1b[?25h"));
 }
 
+// Typing into a name and Backspace change the cell at the visible cursor: the character alone
+// goes, from where the cursor stands, and the cursor stays shown. Anything else takes the
+// ordinary way, with an absolute move.
+TEST(Renderer, ACellAtTheVisibleCursorIsSentFromThere) {
+    struct Case {
+        const char* what;
+        int column;  // the changed cell, on the cursor's row 8
+        host::Cell cell;
+        int cursor_after;   // the cursor's column afterwards, from 27
+        const char* bytes;  // in 16 colours from a pen of 0x5E
+    };
+    for (const auto& [what, column, cell, cursor_after, bytes] : {
+             Case{"typed", 27, {'x', 0x5E}, 28, "x"},
+             Case{"Backspace", 26, {' ', 0x5E}, 26, "\b \b"},
+             Case{"typed in another colour", 27, {'x', 0x07}, 28, "\x1b[37;40mx"},
+             Case{"cursor stays", 27, {'x', 0x5E}, 27, "x\b"},
+             Case{"cursor elsewhere", 27, {'x', 0x5E}, 40, "x\x1b[9;41H"},
+             // é might be drawn wide, so where the cursor ends is not known
+             Case{"not ASCII",
+                  27,
+                  {0x82, 0x5E},
+                  28,
+                  "\x1b[?25l\x1b[9;28H\xc3\xa9\x1b[9;29H\x1b[?25h"},
+             Case{"away from the cursor",
+                  30,
+                  {'x', 0x5E},
+                  31,
+                  "\x1b[?25l\x1b[9;31Hx\x1b[9;32H\x1b[?25h"},
+         }) {
+        SCOPED_TRACE(what);
+        TextScreen before = filled_screen(0x5E);
+        before.at(8, 26).character = 'a';  // typed before
+        before.cursor = {8, 27, true, 6, 7};
+        TextScreen after = before;
+        after.at(8, column) = cell;
+        after.cursor.column = cursor_after;
+        for (const ColourMode mode : all_modes) {
+            const RenderSettings settings{mode};
+            test::TerminalModel terminal(25, 80);
+            host::TerminalState state;
+            terminal.feed(host::render_frame(nullptr, before, settings, state));
+            const std::string frame = host::render_frame(&before, after, settings, state);
+            if (mode == ColourMode::ansi16) {
+                EXPECT_EQ(frame, bytes);
+            }
+            terminal.feed(frame);
+            expect_shows(terminal, after, settings);
+        }
+    }
+}
+
+// Typing on to the last column, whose character leaves the cursor on it (no autowrap).
+TEST(Renderer, TypingIntoTheLastColumn) {
+    TextScreen screen = filled_screen(0x5E);
+    screen.cursor = {3, 77, true, 6, 7};
+    test::TerminalModel terminal(25, 80);
+    host::TerminalState state;
+    const RenderSettings settings{ColourMode::ansi16};
+    terminal.feed(host::render_frame(nullptr, screen, settings, state));
+    for (const int column : {77, 78, 79}) {
+        TextScreen next = screen;
+        next.at(3, column).character = 'a';
+        next.cursor.column = std::min(column + 1, 79);
+        terminal.feed(host::render_frame(&screen, next, settings, state));
+        expect_shows(terminal, next, settings);
+        screen = next;
+    }
+}
+
+// The pen a frame began in is the one the screen goes on drawing in, the bar's: a bar moving up
+// is drawn from the bottom so that it ends there too, and the value changed under the bar next
+// sends no colour, as after a move down.
+TEST(Renderer, ABarMovingEitherWayLeavesThePenOnTheBar) {
+    TextScreen sheet = filled_screen(0x71);
+    for (int column = 23; column < 32; ++column) sheet.at(10, column).attribute = 0x5E;
+    for (const int step : {1, -1}) {
+        SCOPED_TRACE(step);
+        for (const ColourMode mode : all_modes) {
+            const RenderSettings settings{mode};
+            host::TerminalState state;
+            test::TerminalModel terminal(25, 80);
+            terminal.feed(host::render_frame(nullptr, sheet, settings, state));
+            TextScreen moved = filled_screen(0x71);
+            for (int column = 23; column < 32; ++column) {
+                moved.at(10 + step, column).attribute = 0x5E;
+            }
+            state.pen = 0x5E;  // as the bar's last value left it
+            terminal.feed(host::render_frame(&sheet, moved, settings, state));
+            EXPECT_EQ(state.pen, 0x5E);
+            TextScreen changed = moved;
+            changed.at(10 + step, 24).character = '7';
+            const std::string frame = host::render_frame(&moved, changed, settings, state);
+            EXPECT_EQ(frame, "\x1b[" + std::to_string(11 + step) + ";25H7");
+            terminal.feed(frame);
+            expect_shows(terminal, changed, settings);
+        }
+    }
+}
+
 TEST(Renderer, TooSmallSaysSoOnOneLine) {
     struct Case {
         host::TerminalSize size;

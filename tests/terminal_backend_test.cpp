@@ -30,6 +30,29 @@ namespace {
 
 using host::ColourMode;
 
+// The locale the C library would take for characters, told UTF-8 (or C) by its name alone.
+TEST(TerminalOptions, ALocaleNamedUtf8NeedsNoLocaleLoaded) {
+    struct Case {
+        const char *lc_all, *lc_ctype, *lang;
+        bool utf8;
+    };
+    const char* no = nullptr;
+    for (const auto& [lc_all, lc_ctype, lang, utf8] : {
+             Case{no, no, no, true},  // C
+             Case{"", "", "", true}, Case{no, no, "de_DE.UTF-8", true},
+             Case{no, no, "de_DE.utf8@euro", true}, Case{no, no, "POSIX", true},
+             Case{no, no, "C.UTF-8", true}, Case{no, no, "de_DE", false},  // ISO-8859-1 by default
+             Case{no, no, "de_DE.ISO-8859-1", false}, Case{no, no, "ru_RU.KOI8-R", false},
+             Case{no, "ru_RU.KOI8-R", "de_DE.UTF-8", false},  // LC_CTYPE before LANG
+             Case{"C.UTF-8", "ru_RU.KOI8-R", no, true},       // LC_ALL before both
+             Case{"", "de_DE.ISO-8859-1", "C.UTF-8", false},  // an empty one counts as unset
+         }) {
+        EXPECT_EQ(host::locale_is_utf8(lc_all, lc_ctype, lang), utf8)
+            << (lc_all ? lc_all : "-") << " " << (lc_ctype ? lc_ctype : "-") << " "
+            << (lang ? lang : "-");
+    }
+}
+
 TEST(TerminalOptions, FromTheEnvironmentAndLocale) {
     using host::Charset;
     struct Case {
@@ -141,6 +164,8 @@ class TerminalBackendTest : public testing::Test {
     void SetUp() override {
         ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
         host::tty_take_signals();
+        // The enter bytes, which would come with the first frame: the frames alone are tested.
+        ASSERT_TRUE(host::tty_write(""));
         pty.output();
     }
     void TearDown() override { host::tty_restore(); }
@@ -391,9 +416,12 @@ TEST_F(TerminalBackendTest, TheKeyboardProtocolIsPushedOnlyWhenReported) {
         const std::string leave = pty.output();
         EXPECT_EQ(leave, (reported ? "\x1b[<u" : "") + std::string(host::tty_leave_bytes));
         ASSERT_TRUE(host::tty_resume());
-        EXPECT_EQ(pty.output(), std::string(host::tty_enter_bytes) + (reported ? "\x1b[>1u" : ""));
+        ASSERT_TRUE(host::tty_write("frame"));  // the enter bytes, pushed again, then the frame
+        EXPECT_EQ(pty.output(),
+                  std::string(host::tty_enter_bytes) + (reported ? "\x1b[>1u" : "") + "frame");
         host::tty_restore();
         ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
+        ASSERT_TRUE(host::tty_write(""));  // the enter bytes, as in SetUp
         pty.output();
     }
     // FENEDIT_KEYS=legacy: not even asked.
@@ -435,11 +463,13 @@ TEST_F(TerminalBackendTest, MouseReportsAsKeyMouseWithTheScreensCell) {
         }
         EXPECT_EQ(backend.read_code(), 'z');
     }
-    EXPECT_EQ(pty.output(), "\x1b[?1000h\x1b[?1006h");
+    ASSERT_TRUE(host::tty_write("frame"));
+    EXPECT_EQ(pty.output(), "\x1b[?1000h\x1b[?1006hframe");
     host::tty_restore();
     EXPECT_TRUE(pty.output().starts_with("\x1b[?1006l\x1b[?1000l"));
     ASSERT_TRUE(host::tty_resume());
-    EXPECT_EQ(pty.output(), std::string(host::tty_enter_bytes) + "\x1b[?1000h\x1b[?1006h");
+    ASSERT_TRUE(host::tty_write("frame"));
+    EXPECT_EQ(pty.output(), std::string(host::tty_enter_bytes) + "\x1b[?1000h\x1b[?1006hframe");
     host::tty_restore();
     ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
     pty.output();

@@ -46,6 +46,21 @@ TEST(TerminalModel, StrictNeedsAnAbsoluteMoveBeforeTextAndKeepsToTheScreen) {
     EXPECT_EQ(no_wrap.text(), " ad\n   \n");
 }
 
+// The column is known after a move and ASCII; a backspace moves back one from there, and text
+// may go on from where it left the cursor. After a character that might be drawn wide it is not.
+TEST(TerminalModel, StrictKnowsTheColumnOnlyAfterAMoveAndAscii) {
+    TerminalModel typed(1, 6);
+    typed.feed("\x1b[1;2Hab\x1b[?25hc\b\bX");
+    EXPECT_EQ(typed.row_text(0), " aXc  ");
+    EXPECT_EQ(typed.cursor_column(), 3);
+    TerminalModel wide(1, 6);
+    EXPECT_NONFATAL_FAILURE(wide.feed("\x1b[1;1H\xc3\xa9\x1b[?25hx"), "before an absolute");
+    TerminalModel back(1, 6);
+    EXPECT_NONFATAL_FAILURE(back.feed("\x1b[1;1H\xe2\x98\xba\b"), "backspace");
+    TerminalModel cleared(1, 6);
+    EXPECT_NONFATAL_FAILURE(cleared.feed("\x1b[1;1H\x1b[2Jx"), "before an absolute");
+}
+
 TEST(TerminalModel, PenAndGlyphsOfBothModes) {
     TerminalModel strict(1, 3);
     strict.feed("\x1b[1;1H\x1b[0;1;5;38;2;1;2;3;48;5;200m☺\x1b[0;7;93;41m·");

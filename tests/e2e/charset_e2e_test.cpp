@@ -1,7 +1,10 @@
-// The bytes fenedit sends in a locale whose character set is not UTF-8: Latin-1, made for the
-// test with localedef in a private LOCPATH. Each glyph Latin-1 has is written in it, box lines
-// through the VT100 line-drawing set.
+// The bytes fenedit sends in a locale whose character set is not UTF-8: Latin-1 and KOI8-R,
+// made for the test with localedef in a private LOCPATH. Each glyph the set has is written in
+// it, box lines through the VT100 line-drawing set, and typed bytes are read in it: through the
+// C library's conversions, which a statically linked fenedit must still have.
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -10,6 +13,7 @@
 
 #include "e2e/fenedit_e2e.h"
 #include "support/locales.h"
+#include "support/pty_pair.h"
 
 namespace e2e {
 namespace {
@@ -83,6 +87,64 @@ TEST_F(Charset, Latin1GetsItsOwnGlyphsAndLineDrawing) {
     EXPECT_EQ(bytes.find("\xe2\x94"), std::string::npos);
     EXPECT_EQ(bytes.find("\xe2\x96"), std::string::npos);
     EXPECT_EQ(bytes.find("\xc2\xb7"), std::string::npos);
+}
+
+// What fenedit wrote on `pty` until `text` came, or the time ran out.
+std::string output_until(test::PtyPair& pty, std::string& sent, std::string_view text) {
+    for (const auto until = std::chrono::steady_clock::now() + 10s;
+         sent.find(text) == std::string::npos && std::chrono::steady_clock::now() < until;) {
+        sent += pty.output();
+    }
+    return sent;
+}
+
+// KOI8-R has ═ at 0xA0 and its single box lines at 0x80 to 0x9F, where the ISO 8859 sets have
+// controls: a save named "═.SAV" is listed with that byte, and the byte typed picks it.
+TEST(CharsetKoi8R, NamesWrittenAndKeysReadInIt) {
+    std::string problem;
+    const std::string locale_dir = test::locale_path("KOI8-R", problem);
+    if (locale_dir.empty()) GTEST_SKIP() << "cannot make a KOI8-R locale: " << problem;
+    SampleSaves saves;
+    const std::string save = saves.bytes("PARTY1.SAV");
+    saves.write("\u2550.SAV", save);
+    const std::string first_member = save.substr(411 + 19, save.find('\0', 411 + 19) - 430);
+    ASSERT_FALSE(first_member.empty());
+
+    test::PtyPair pty;
+    const pid_t child = pty.fork_process();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setsid();
+        ::ioctl(pty.terminal(), TIOCSCTTY, 0);
+        for (const int fd : {0, 1, 2}) ::dup2(pty.terminal(), fd);
+        if (::chdir(saves.path().c_str()) != 0) ::_exit(126);
+        for (const char* name : {"LC_ALL", "LC_CTYPE", "FENEDIT_CHARSET", "FENEDIT_COLORS"}) {
+            ::unsetenv(name);
+        }
+        ::setenv("LOCPATH", locale_dir.c_str(), 1);
+        ::setenv("LANG", "en_US.KOI8-R", 1);
+        ::setenv("TERM", "xterm", 1);
+        ::execl(fenedit_binary.c_str(), fenedit_binary.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string sent;
+    output_until(pty, sent, "\xa0.SAV");
+    EXPECT_NE(sent.find("\xa0.SAV"), std::string::npos) << "the name is not in KOI8-R";
+    EXPECT_EQ(sent.find("\xe2\x95\x90"), std::string::npos) << "UTF-8 in a KOI8-R locale";
+    // Its single box lines are its own bytes 0x80 to 0x9F, not the line-drawing set's.
+    EXPECT_NE(sent.find('\x80'), std::string::npos) << "no KOI8-R \u2500";
+    EXPECT_EQ(sent.find("\x1b(0"), std::string::npos) << "line drawing where KOI8-R has the glyph";
+    pty.type("\xa0");  // the bar to "═.SAV"
+    std::this_thread::sleep_for(100ms);
+    pty.type("\r");
+    output_until(pty, sent, first_member);
+    EXPECT_NE(sent.find(first_member), std::string::npos) << "the typed byte did not pick it";
+    pty.type("\x1b");
+    std::this_thread::sleep_for(200ms);
+    pty.type("\x1b");
+    std::this_thread::sleep_for(200ms);
+    pty.type("x");
+    EXPECT_EQ(test::child_exit_status(child, std::chrono::seconds(10)), 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 #include "host/cp437.h"
 
@@ -104,7 +105,17 @@ TerminalModel::TerminalModel(int rows, int columns, Mode mode)
     : rows_(rows),
       columns_(columns),
       mode_(mode),
-      cells_(static_cast<std::size_t>(rows * columns)) {}
+      cells_(static_cast<std::size_t>(rows * columns), TermCell{}) {}
+
+void TerminalModel::reset() {
+    std::fill(cells_.begin(), cells_.end(), TermCell{});
+    pen_ = {};
+    row_ = column_ = 0;
+    cursor_visible_ = true;
+    line_drawing_ = exact_ = in_run_ = false;
+    moves_ = colour_changes_ = 0;
+    drawn_ = Drawn{{}, TermPen{}};
+}
 
 const TermCell& TerminalModel::at(int row, int column) const {
     return cells_[static_cast<std::size_t>(row * columns_ + column)];
@@ -185,7 +196,8 @@ void TerminalModel::sequence(std::string_view parameters, char final_byte) {
         const auto at = numbers(parameters);
         row_ = (at.size() > 0 && at[0] > 0 ? at[0] : 1) - 1;
         column_ = (at.size() > 1 && at[1] > 0 ? at[1] : 1) - 1;
-        placed_ = true;
+        exact_ = true;
+        in_run_ = false;
         ++moves_;
         return;
     }
@@ -194,9 +206,11 @@ void TerminalModel::sequence(std::string_view parameters, char final_byte) {
         ++colour_changes_;
         return;
     }
-    placed_ = false;
+    in_run_ = false;
     if (final_byte == 'J' && parameters == "2") {
-        for (TermCell& cell : cells_) cell = TermCell{" ", pen_};
+        std::fill(cells_.begin(), cells_.end(), TermCell{" ", pen_});
+        exact_ = false;
+        drawn_ = Drawn{{}, pen_};
     } else if (parameters == "?25" && (final_byte == 'l' || final_byte == 'h')) {
         cursor_visible_ = final_byte == 'h';
     } else if (final_byte == 'q' && parameters.ends_with(' ')) {
@@ -274,6 +288,12 @@ void TerminalModel::sgr(std::string_view text) {
 }
 
 void TerminalModel::control(char32_t c) {
+    in_run_ = false;
+    if (c == '\b') {
+        if (mode_ == strict && !exact_) ADD_FAILURE() << "a backspace from a column not known";
+        column_ = std::max(column_ - 1, 0);
+        return;
+    }
     if (mode_ == strict) {
         ADD_FAILURE() << "a control code U+" << std::hex << static_cast<std::uint32_t>(c)
                       << " reached the terminal";
@@ -315,13 +335,20 @@ void TerminalModel::glyph(char32_t c) {
         }
         return;
     }
-    if (!placed_) ADD_FAILURE() << "characters drawn before an absolute cursor move";
+    if (!exact_ && !in_run_) ADD_FAILURE() << "characters drawn before an absolute cursor move";
+    in_run_ = true;
+    if (c >= 0x80) exact_ = false;
     if (row_ < 0 || row_ >= rows_ || column_ < 0 || column_ >= columns_) {
         ADD_FAILURE() << "a character drawn outside the terminal at " << row_ << "," << column_;
         return;
     }
     cells_[static_cast<std::size_t>(row_ * columns_ + column_)] = TermCell{glyph_of(c), pen_};
+    drawn_.cells.push_back(row_ * columns_ + column_);
     if (column_ < columns_ - 1) ++column_;  // no autowrap
+}
+
+TerminalModel::Drawn TerminalModel::take_drawn() {
+    return std::exchange(drawn_, Drawn{});
 }
 
 std::string TerminalModel::row_text(int row, int first, int count) const {

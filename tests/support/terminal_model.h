@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,9 +35,11 @@ std::string glyph_of(char32_t c);
 class TerminalModel {
   public:
     enum Mode {
-        // A failure is recorded for an unknown sequence or SGR parameter, a control byte, a
-        // character drawn outside the terminal, or a run of characters that does not begin with
-        // an absolute cursor move. No autowrap: the last column is drawn over.
+        // A failure is recorded for an unknown sequence or SGR parameter, a control byte other
+        // than a backspace, a character drawn outside the terminal, or a run of characters that
+        // does not begin where the cursor is known to the column: after an absolute move and
+        // then only ASCII characters and backspaces, which no terminal draws wide. No autowrap:
+        // the last column is drawn over.
         strict,
         // Unknown sequences and parameters and control bytes are skipped, a line feed starts the
         // next row at column 0, and what falls outside the terminal is dropped.
@@ -46,6 +49,8 @@ class TerminalModel {
     TerminalModel(int rows, int columns, Mode mode = strict);
 
     void feed(std::string_view bytes);
+    // As new, keeping the memory: for the fuzzer, which takes a fresh terminal per input.
+    void reset();
 
     const TermCell& at(int row, int column) const;
     const std::vector<TermCell>& cells() const { return cells_; }
@@ -59,6 +64,14 @@ class TerminalModel {
     // Counts of what came: cursor moves and SGR sequences.
     int moves() const { return moves_; }
     int colour_changes() const { return colour_changes_; }
+
+    // The cells drawn since the last call, which starts the list afresh: each as row * columns
+    // + column, and whether the whole terminal was cleared before them, and in which pen.
+    struct Drawn {
+        std::vector<int> cells;
+        std::optional<TermPen> cleared_in;
+    };
+    Drawn take_drawn();
 
     // Glyphs of one row, columns [first, first + count), as UTF-8.
     std::string row_text(int row, int first = 0, int count = -1) const;
@@ -81,8 +94,10 @@ class TerminalModel {
     int row_ = 0, column_ = 0;
     bool cursor_visible_ = true;
     bool line_drawing_ = false;
-    bool placed_ = false;  // an absolute move came since the last other kind of sequence
+    bool exact_ = false;   // the cursor's column is known: see `strict`
+    bool in_run_ = false;  // characters came, with only colours and character sets since
     int moves_ = 0, colour_changes_ = 0;
+    Drawn drawn_{{}, TermPen{}};  // as cleared in the default colours
 };
 
 // The screen of `capture-pane -p -e` output: one line a row, the pen carried from line to line

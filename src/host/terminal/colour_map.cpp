@@ -1,6 +1,7 @@
 // PC attributes as SGR sequences.
 #include "host/terminal/colour_map.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -44,16 +45,8 @@ std::string colour_parameters(int pc_colour, int layer, ColourMode mode) {
         case ColourMode::truecolor:
             return prefix + "2;" + std::to_string(rgb.r) + ";" + std::to_string(rgb.g) + ";" +
                    std::to_string(rgb.b);
-        case ColourMode::palette256: {
-            static const std::array<int, 16> nearest = [] {
-                std::array<int, 16> table{};
-                for (int colour = 0; colour < 16; ++colour) {
-                    table[static_cast<std::size_t>(colour)] = palette256_index(colour);
-                }
-                return table;
-            }();
-            return prefix + "5;" + std::to_string(nearest[static_cast<std::size_t>(pc_colour)]);
-        }
+        case ColourMode::palette256:
+            return prefix + "5;" + std::to_string(palette256_index(pc_colour));
         case ColourMode::ansi16:
         case ColourMode::monochrome: {
             const int ansi = ansi_of_pc[static_cast<std::size_t>(pc_colour & 7)];
@@ -64,26 +57,98 @@ std::string colour_parameters(int pc_colour, int layer, ColourMode mode) {
     return {};
 }
 
-std::string wrap(const std::string& parameters) {
-    return "\x1b[" + parameters + "m";
+// Monochrome shows an attribute as reverse, bold and blink: its look, in three bits.
+int monochrome_look(std::uint8_t attribute) {
+    return (light_background[static_cast<std::size_t>(background(attribute))] ? 1 : 0) |
+           (foreground(attribute) >= 8 ? 2 : 0) | (blinks(attribute) ? 4 : 0);
 }
 
-void add(std::string& parameters, const std::string& more) {
-    if (!parameters.empty()) parameters += ';';
-    parameters += more;
-}
-
-std::string monochrome_parameters(std::uint8_t attribute) {
+std::string monochrome_parameters(int look) {
     std::string parameters = "0";
-    if (light_background[static_cast<std::size_t>(background(attribute))]) add(parameters, "7");
-    if (foreground(attribute) >= 8) add(parameters, "1");
-    if (blinks(attribute)) add(parameters, "5");
+    if (look & 1) parameters += ";7";
+    if (look & 2) parameters += ";1";
+    if (look & 4) parameters += ";5";
     return parameters;
 }
 
-bool same_look(std::uint8_t a, std::uint8_t b, ColourMode mode) {
-    if (mode != ColourMode::monochrome) return a == b;
-    return monochrome_parameters(a) == monochrome_parameters(b);
+// The parameter texts of one mode, made once: the frames are built from them cell by cell.
+struct ModeTexts {
+    std::array<std::array<std::string, 16>, 2> colours;  // [0] foreground, [1] background
+    std::array<std::string, 8> monochrome;               // by look
+};
+
+const ModeTexts& texts(ColourMode mode) {
+    static std::array<std::optional<ModeTexts>, 4> made;
+    std::optional<ModeTexts>& entry = made[static_cast<std::size_t>(mode)];
+    if (!entry) {
+        entry.emplace();
+        for (int colour = 0; colour < 16; ++colour) {
+            entry->colours[0][static_cast<std::size_t>(colour)] =
+                colour_parameters(colour, 3, mode);
+            entry->colours[1][static_cast<std::size_t>(colour)] =
+                colour_parameters(colour, 4, mode);
+        }
+        for (int look = 0; look < 8; ++look) {
+            entry->monochrome[static_cast<std::size_t>(look)] = monochrome_parameters(look);
+        }
+    }
+    return *entry;
+}
+
+const std::string& foreground_text(const ModeTexts& t, std::uint8_t attribute) {
+    return t.colours[0][static_cast<std::size_t>(foreground(attribute))];
+}
+const std::string& background_text(const ModeTexts& t, std::uint8_t attribute) {
+    return t.colours[1][static_cast<std::size_t>(background(attribute))];
+}
+
+// ESC [ and m around the parameters.
+constexpr std::size_t sgr_frame = 3;
+
+std::size_t full_size(const ModeTexts& t, std::uint8_t attribute, ColourMode mode) {
+    if (mode == ColourMode::monochrome) {
+        return sgr_frame +
+               t.monochrome[static_cast<std::size_t>(monochrome_look(attribute))].size();
+    }
+    return sgr_frame + 2 + foreground_text(t, attribute).size() + 1 +
+           background_text(t, attribute).size() + (blinks(attribute) ? 2 : 0);
+}
+
+// The size of the sequence that sets only what differs, with its separators.
+std::size_t partial_size(const ModeTexts& t, std::uint8_t from, std::uint8_t to) {
+    std::size_t size = 0;
+    int parts = 0;
+    if (foreground(from) != foreground(to)) size += foreground_text(t, to).size(), ++parts;
+    if (background(from) != background(to)) size += background_text(t, to).size(), ++parts;
+    if (blinks(from) != blinks(to)) size += blinks(to) ? 1 : 2, ++parts;
+    return sgr_frame + size + static_cast<std::size_t>(parts - 1);
+}
+
+void append_full(std::string& out, const ModeTexts& t, std::uint8_t attribute, ColourMode mode) {
+    out += "\x1b[";
+    if (mode == ColourMode::monochrome) {
+        out += t.monochrome[static_cast<std::size_t>(monochrome_look(attribute))];
+    } else {
+        out += "0;";
+        out += foreground_text(t, attribute);
+        out += ';';
+        out += background_text(t, attribute);
+        if (blinks(attribute)) out += ";5";
+    }
+    out += 'm';
+}
+
+void append_partial(std::string& out, const ModeTexts& t, std::uint8_t from, std::uint8_t to) {
+    out += "\x1b[";
+    const std::size_t start = out.size();
+    auto part = [&](std::string_view text) {
+        if (out.size() != start) out += ';';
+        out += text;
+    };
+    if (foreground(from) != foreground(to)) part(foreground_text(t, to));
+    if (background(from) != background(to)) part(background_text(t, to));
+    if (blinks(from) != blinks(to)) part(blinks(to) ? "5" : "25");
+    out += 'm';
 }
 
 }  // namespace
@@ -127,29 +192,47 @@ int palette256_index(int pc_colour) {
     return best;
 }
 
+bool same_look(std::uint8_t a, std::uint8_t b, ColourMode mode) {
+    if (mode != ColourMode::monochrome) return a == b;
+    return monochrome_look(a) == monochrome_look(b);
+}
+
+std::size_t sgr_for_size(std::uint8_t attribute, ColourMode mode) {
+    return full_size(texts(mode), attribute, mode);
+}
+
+std::size_t sgr_change_size(std::uint8_t from, std::uint8_t to, ColourMode mode) {
+    if (same_look(from, to, mode)) return 0;
+    const ModeTexts& t = texts(mode);
+    const std::size_t full = full_size(t, to, mode);
+    if (mode == ColourMode::monochrome) return full;
+    return std::min(full, partial_size(t, from, to));
+}
+
+void append_sgr_for(std::string& out, std::uint8_t attribute, ColourMode mode) {
+    append_full(out, texts(mode), attribute, mode);
+}
+
+void append_sgr_change(std::string& out, std::uint8_t from, std::uint8_t to, ColourMode mode) {
+    if (same_look(from, to, mode)) return;
+    const ModeTexts& t = texts(mode);
+    if (mode != ColourMode::monochrome && partial_size(t, from, to) < full_size(t, to, mode)) {
+        append_partial(out, t, from, to);
+    } else {
+        append_full(out, t, to, mode);
+    }
+}
+
 std::string sgr_for(std::uint8_t attribute, ColourMode mode) {
-    if (mode == ColourMode::monochrome) return wrap(monochrome_parameters(attribute));
-    std::string parameters = "0";
-    add(parameters, colour_parameters(foreground(attribute), 3, mode));
-    add(parameters, colour_parameters(background(attribute), 4, mode));
-    if (blinks(attribute)) add(parameters, "5");
-    return wrap(parameters);
+    std::string out;
+    append_sgr_for(out, attribute, mode);
+    return out;
 }
 
 std::string sgr_change(std::uint8_t from, std::uint8_t to, ColourMode mode) {
-    if (same_look(from, to, mode)) return {};
-    const std::string full = sgr_for(to, mode);
-    if (mode == ColourMode::monochrome) return full;
-    std::string parameters;
-    if (foreground(from) != foreground(to)) {
-        add(parameters, colour_parameters(foreground(to), 3, mode));
-    }
-    if (background(from) != background(to)) {
-        add(parameters, colour_parameters(background(to), 4, mode));
-    }
-    if (blinks(from) != blinks(to)) add(parameters, blinks(to) ? "5" : "25");
-    const std::string partial = wrap(parameters);
-    return partial.size() < full.size() ? partial : full;
+    std::string out;
+    append_sgr_change(out, from, to, mode);
+    return out;
 }
 
 }  // namespace host

@@ -1,6 +1,7 @@
 // PC attributes as the terminal's colours (SGR sequences), in the best mode the terminal has.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,7 +24,16 @@ int palette256_index(int pc_colour);
 // An SGR sequence that sets everything about `attribute`, whatever the terminal showed before.
 std::string sgr_for(std::uint8_t attribute, ColourMode mode);
 
+// Whether the two attributes look the same in the mode (monochrome shows many alike).
+bool same_look(std::uint8_t a, std::uint8_t b, ColourMode mode);
+
 // The shortest SGR sequence that takes a terminal drawing in `from` to drawing in `to`.
 std::string sgr_change(std::uint8_t from, std::uint8_t to, ColourMode mode);
+
+// The same appended to a frame, and their sizes, without building a string for each cell.
+void append_sgr_for(std::string& out, std::uint8_t attribute, ColourMode mode);
+void append_sgr_change(std::string& out, std::uint8_t from, std::uint8_t to, ColourMode mode);
+std::size_t sgr_for_size(std::uint8_t attribute, ColourMode mode);
+std::size_t sgr_change_size(std::uint8_t from, std::uint8_t to, ColourMode mode);
 
 }  // namespace host

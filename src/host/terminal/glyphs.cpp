@@ -90,19 +90,22 @@ std::optional<char> line_drawing_byte(char32_t c) {
 }
 
 const GlyphTable& glyph_table(Charset charset) {
-    static const GlyphTable utf8 = utf8_table();
-    static const GlyphTable ascii = ascii_table();
-    static GlyphTable locale;
-    static std::string locale_name;
-    static bool built = false;
+    // Each table is built the first time it is asked for: a run uses one.
     switch (charset) {
-        case Charset::utf8:
+        case Charset::utf8: {
+            static const GlyphTable utf8 = utf8_table();
             return utf8;
-        case Charset::ascii:
+        }
+        case Charset::ascii: {
+            static const GlyphTable ascii = ascii_table();
             return ascii;
+        }
         case Charset::locale:
             break;
     }
+    static GlyphTable locale;
+    static std::string locale_name;
+    static bool built = false;
     const char* name = std::setlocale(LC_CTYPE, nullptr);
     const std::string now = name ? name : "";
     if (!built || now != locale_name) {

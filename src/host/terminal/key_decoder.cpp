@@ -197,6 +197,7 @@ void KeyDecoder::expire(std::int64_t ms, std::vector<std::uint8_t>& codes) {
 
 void KeyDecoder::feed(std::uint8_t byte, std::int64_t ms, std::vector<std::uint8_t>& codes) {
     expire(ms, codes);
+    gap_ms_ = ms - last_byte_ms_;
     last_byte_ms_ = ms;
     switch (state_) {
         case State::ground:
@@ -242,6 +243,12 @@ void KeyDecoder::escape(std::uint8_t byte, std::vector<std::uint8_t>& codes) {
         start_sequence(State::ss3);
     } else if (byte == esc) {
         codes.push_back(esc);  // Esc pressed twice: the first one was alone
+    } else if (gap_ms_ > escape_delay_ms_) {
+        // Longer after the ESC than a key's bytes come, and no answer begins so: an Esc, then
+        // a key of its own (the ESC was kept only for the terminal's answer).
+        state_ = State::ground;
+        codes.push_back(esc);
+        ground(byte, codes);
     } else if (byte == '0') {
         state_ = State::ground;
         codes.push_back(0);

@@ -99,6 +99,7 @@ class KeyDecoder {
     InputCharset charset_;
     State state_ = State::ground;
     std::int64_t last_byte_ms_ = 0;
+    std::int64_t gap_ms_ = 0;  // from the byte before to the one being taken
 
     bool may_ask_;
     bool asking_;

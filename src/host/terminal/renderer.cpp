@@ -1,7 +1,11 @@
 // The text screen as terminal bytes.
 #include "host/terminal/renderer.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "host/cursor_position.h"
 #include "host/too_small.h"
@@ -41,6 +45,37 @@ std::string_view cursor_shape(const Cursor& cursor) {
     return cursor.start_line >= 5 ? "\x1b[3 q" : "\x1b[1 q";
 }
 
+// Which cells look different on the terminal, worked out once a frame: the rows may be drawn
+// in both orders, and the runs and gaps of each row look at every cell more than once.
+struct Changes {
+    std::array<bool, screen_cells> cells{};
+    std::array<bool, screen_rows> rows{};  // any cell of the row
+};
+
+Changes changes_between(const TextScreen& shown, const TextScreen& now,
+                        const RenderSettings& settings) {
+    const GlyphTable& glyphs = glyph_table(settings.charset);
+    Changes changes{};
+    for (std::size_t row = 0; row < screen_rows; ++row) {
+        const std::size_t first = row * screen_columns;
+        // Most rows do not change at all.
+        if (std::memcmp(&shown.cells[first], &now.cells[first], sizeof(Cell) * screen_columns) ==
+            0) {
+            continue;
+        }
+        for (std::size_t k = first; k < first + screen_columns; ++k) {
+            const Cell a = shown.cells[k];
+            const Cell b = now.cells[k];
+            changes.cells[k] =
+                a != b &&
+                (!same_look(a.attribute, b.attribute, settings.colours) ||
+                 (a.character != b.character && glyphs[a.character] != glyphs[b.character]));
+            changes.rows[row] = changes.rows[row] || changes.cells[k];
+        }
+    }
+    return changes;
+}
+
 // Appends a frame's cells to its buffer, keeping the pen and the character set the terminal
 // draws in, so that each is sent only when it changes.
 class FrameWriter {
@@ -53,12 +88,6 @@ class FrameWriter {
           pen_(pen),
           before_cells_(before_cells) {}
 
-    bool looks_same(Cell a, Cell b) const {
-        if (a == b) return true;
-        return glyphs_[a.character] == glyphs_[b.character] &&
-               sgr_change(a.attribute, b.attribute, colours_).empty();
-    }
-
     void move(int row, int column) {
         out_ += before_cells_;
         before_cells_ = {};
@@ -67,7 +96,11 @@ class FrameWriter {
     }
 
     void cell(Cell cell) {
-        out_ += colour(cell.attribute);
+        if (pen_) {
+            append_sgr_change(out_, *pen_, cell.attribute, colours_);
+        } else {
+            append_sgr_for(out_, cell.attribute, colours_);
+        }
         pen_ = cell.attribute;
         const Glyph& glyph = glyphs_[cell.character];
         if (glyph.line_drawing != line_drawing_) {
@@ -84,9 +117,8 @@ class FrameWriter {
         std::size_t bytes = 0;
         for (int column = first; column < last; ++column) {
             const Cell cell = now.at(row, column);
-            bytes += (pen ? sgr_change(*pen, cell.attribute, colours_)
-                          : sgr_for(cell.attribute, colours_))
-                         .size();
+            bytes += pen ? sgr_change_size(*pen, cell.attribute, colours_)
+                         : sgr_for_size(cell.attribute, colours_);
             pen = cell.attribute;
             const Glyph& glyph = glyphs_[cell.character];
             if (glyph.line_drawing != line_drawing) {
@@ -108,11 +140,6 @@ class FrameWriter {
     std::optional<std::uint8_t> pen() const { return pen_; }
 
   private:
-    std::string colour(std::uint8_t attribute) const {
-        if (!pen_) return sgr_for(attribute, colours_);
-        return sgr_change(*pen_, attribute, colours_);
-    }
-
     std::string& out_;
     const GlyphTable& glyphs_;
     ColourMode colours_;
@@ -123,10 +150,11 @@ class FrameWriter {
 };
 
 // The changed cells of one screen row, on terminal row `terminal_row`.
-void render_row(FrameWriter& writer, const TextScreen& shown, const TextScreen& now, int row,
+void render_row(FrameWriter& writer, const Changes& changes, const TextScreen& now, int row,
                 int terminal_row) {
+    if (!changes.rows[static_cast<std::size_t>(row)]) return;
     auto changed = [&](int column) {
-        return !writer.looks_same(shown.at(row, column), now.at(row, column));
+        return changes.cells[static_cast<std::size_t>(row * screen_columns + column)];
     };
     int column = 0;
     while (column < screen_columns) {
@@ -168,34 +196,108 @@ void place_cursor(std::string& out, const std::optional<Cursor>& was, Cursor is,
     }
 }
 
+// A single ASCII byte always takes one column, so the terminal's cursor ends where we think.
+bool one_column(const Glyph& glyph) {
+    return !glyph.line_drawing && glyph.bytes.size() == 1 &&
+           static_cast<unsigned char>(glyph.bytes[0]) < 0x80;
+}
+
+// A change the visible cursor stands at, as typing and Backspace make: one run of ASCII cells
+// on the cursor's row, starting at it or just left of it. Drawn from there without hiding the
+// cursor or moving it absolutely, since where it ends is known to the column. False, with
+// nothing appended, for any other change.
+bool render_at_cursor(std::string& out, const Changes& changes, const TextScreen& now,
+                      const RenderSettings& settings, TerminalState& terminal) {
+    if (!terminal.cursor || !terminal.cursor->visible || !now.cursor.visible ||
+        cursor_shape(*terminal.cursor) != cursor_shape(now.cursor) ||
+        now.cursor.row < terminal.top_row) {
+        return false;
+    }
+    const Cursor was = *terminal.cursor;
+    std::string bytes;
+    FrameWriter writer(bytes, settings, terminal.pen, "");
+    const GlyphTable& glyphs = glyph_table(settings.charset);
+    int first = -1, last = -1;
+    for (int row = terminal.top_row; row < screen_rows; ++row) {
+        if (!changes.rows[static_cast<std::size_t>(row)]) continue;
+        for (int column = 0; column < screen_columns; ++column) {
+            if (!changes.cells[static_cast<std::size_t>(row * screen_columns + column)]) continue;
+            if (row != was.row || (last >= 0 && column != last)) return false;
+            if (first < 0) first = column;
+            if (!one_column(glyphs[now.at(row, column).character])) return false;
+            last = column + 1;
+        }
+    }
+    if (first < 0 || (first != was.column && first != was.column - 1)) return false;
+    if (first != was.column) bytes += '\b';
+    for (int column = first; column < last; ++column) writer.cell(now.at(was.row, column));
+    // No autowrap: a character in the last column leaves the cursor on it.
+    const int end = std::min(last, screen_columns - 1);
+    if (now.cursor.row == was.row && now.cursor.column == end - 1) {
+        bytes += '\b';
+    } else if (now.cursor.row != was.row || now.cursor.column != end) {
+        move_to(bytes, now.cursor.row - terminal.top_row, now.cursor.column);
+    }
+    out += bytes;
+    terminal.pen = writer.pen();
+    terminal.cursor = now.cursor;
+    return true;
+}
+
+struct DrawnRows {
+    std::string bytes;
+    std::optional<std::uint8_t> pen;
+    bool drew = false;
+};
+
+DrawnRows draw_rows(const Changes& changes, const TextScreen& now, const RenderSettings& settings,
+                    const TerminalState& terminal, bool upward) {
+    DrawnRows drawn;
+    const bool cursor_showing = terminal.cursor && terminal.cursor->visible;
+    // A visible cursor would wander over the cells as they are drawn.
+    FrameWriter writer(drawn.bytes, settings, terminal.pen, cursor_showing ? hide_cursor : "");
+    for (int k = terminal.top_row; k < screen_rows; ++k) {
+        const int row = upward ? screen_rows - 1 - (k - terminal.top_row) : k;
+        render_row(writer, changes, now, row, row - terminal.top_row);
+    }
+    writer.finish();
+    drawn.pen = writer.pen();
+    drawn.drew = writer.drew();
+    return drawn;
+}
+
 }  // namespace
 
 std::string render_frame(const TextScreen* shown, const TextScreen& now,
                          const RenderSettings& settings, TerminalState& terminal) {
     std::string out;
     TextScreen blank;
-    if (shown == nullptr) {
+    const bool redraw = shown == nullptr;
+    if (redraw) {
         // Clear in black so every cell past the screen's 80 x 25 is black too.
         out += hide_cursor;
         // A frame cut short may have left the terminal in the line-drawing set.
         if (settings.charset != Charset::utf8) out += to_ascii;
-        out += sgr_for(0x00, settings.colours);
+        append_sgr_for(out, 0x00, settings.colours);
         out += "\x1b[2J";
         terminal.pen = 0x00;
         terminal.cursor.reset();
         blank = cleared_screen();
         shown = &blank;
     }
-    const bool cursor_showing = terminal.cursor && terminal.cursor->visible;
-    // A visible cursor would wander over the cells as they are drawn.
-    FrameWriter writer(out, settings, terminal.pen, cursor_showing ? hide_cursor : "");
-    for (int row = terminal.top_row; row < screen_rows; ++row) {
-        render_row(writer, *shown, now, row, row - terminal.top_row);
+    const Changes changes = changes_between(*shown, now, settings);
+    if (!redraw && render_at_cursor(out, changes, now, settings, terminal)) return out;
+    DrawnRows drawn = draw_rows(changes, now, settings, terminal, false);
+    // The screens keep drawing in the pen a frame began with (a bar's colour, say), so a frame
+    // that can end in it does: drawn from the bottom up, a bar moving up ends on the bar.
+    if (!redraw && terminal.pen && drawn.pen != terminal.pen) {
+        DrawnRows upward = draw_rows(changes, now, settings, terminal, true);
+        if (upward.pen == terminal.pen) drawn = std::move(upward);
     }
-    writer.finish();
-    place_cursor(out, terminal.cursor, now.cursor, writer.drew() && cursor_showing,
-                 terminal.top_row);
-    terminal.pen = writer.pen();
+    out += drawn.bytes;
+    const bool cursor_showing = terminal.cursor && terminal.cursor->visible;
+    place_cursor(out, terminal.cursor, now.cursor, drawn.drew && cursor_showing, terminal.top_row);
+    terminal.pen = drawn.pen;
     terminal.cursor = now.cursor;
     terminal.cursor->row = std::max(now.cursor.row, terminal.top_row);
     return out;
@@ -210,7 +312,9 @@ std::string render_frame(const TextScreen* shown, const TextScreen& now,
 
 std::string render_too_small(TerminalSize size, const RenderSettings& settings) {
     const std::string message = too_small_message("Terminal", size.rows, size.columns);
-    std::string out = sgr_for(0x07, settings.colours) + "\x1b[2J";
+    std::string out;
+    append_sgr_for(out, 0x07, settings.colours);
+    out += "\x1b[2J";
     move_to(out, 0, 0);
     return out + message + std::string(hide_cursor);
 }

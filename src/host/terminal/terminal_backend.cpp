@@ -110,14 +110,38 @@ TerminalOptions terminal_options(const char* fenedit_colors, const char* no_colo
     return options;
 }
 
+bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
+    const char* chosen = "C";
+    for (const char* name : {lc_all, lc_ctype, lang}) {
+        if (name != nullptr && *name != '\0') {
+            chosen = name;
+            break;
+        }
+    }
+    const std::string_view name = chosen;
+    if (name == "C" || name == "POSIX") return true;
+    const std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos) return false;
+    std::string codeset = lower(name.substr(dot + 1, name.find('@') - dot - 1));
+    std::erase(codeset, '-');
+    return codeset == "utf8";
+}
+
 TerminalOptions terminal_options_from_environment() {
-    // A locale that cannot be set leaves "C", whose codeset is taken as UTF-8: as good a guess.
-    std::setlocale(LC_ALL, "");
-    TerminalOptions options = terminal_options(
-        std::getenv("FENEDIT_COLORS"), std::getenv("NO_COLOR"), std::getenv("COLORTERM"),
-        std::getenv("TERM"), std::getenv("ESCDELAY"), std::getenv("SSH_CONNECTION"),
-        std::getenv("SSH_TTY"), ::nl_langinfo(CODESET), std::getenv("FENEDIT_CHARSET"),
-        std::getenv("FENEDIT_KEYS"));
+    const char* codeset = "UTF-8";
+    // Our own code writes and reads UTF-8; the C library's locale is loaded, at a cost at
+    // startup, only for another character set, and only the character set of it.
+    if (!locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"))) {
+        // A locale that cannot be set leaves "C", whose codeset is taken as UTF-8: as good a
+        // guess.
+        std::setlocale(LC_CTYPE, "");
+        codeset = ::nl_langinfo(CODESET);
+    }
+    TerminalOptions options =
+        terminal_options(std::getenv("FENEDIT_COLORS"), std::getenv("NO_COLOR"),
+                         std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("ESCDELAY"),
+                         std::getenv("SSH_CONNECTION"), std::getenv("SSH_TTY"), codeset,
+                         std::getenv("FENEDIT_CHARSET"), std::getenv("FENEDIT_KEYS"));
     options.mouse = mouse_wanted();
     return options;
 }

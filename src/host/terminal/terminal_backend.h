@@ -39,7 +39,12 @@ TerminalOptions terminal_options(const char* fenedit_colors, const char* no_colo
                                  const char* codeset, const char* fenedit_charset = nullptr,
                                  const char* fenedit_keys = nullptr);
 
-// The same from the process's environment and locale, which it sets from the environment.
+// Whether the locale the environment names for characters (LC_ALL, else LC_CTYPE, else LANG)
+// is UTF-8 or C, which both get UTF-8: then the C library's locale is not needed at all.
+bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
+
+// The same from the process's environment and locale, which it sets from the environment
+// when the character set is not UTF-8.
 TerminalOptions terminal_options_from_environment();
 
 // Sends bytes to the terminal; false when they may not all have arrived.

@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -54,6 +55,7 @@ struct Tty {
     termios saved_modes{};
     termios raw_modes{};
     volatile sig_atomic_t active = 0;
+    bool enter_pending = false;  // the enter bytes go out with the next write
     // The first signal that ends the run, once it came; 0 until then.
     volatile sig_atomic_t ending_signal = 0;
     volatile sig_atomic_t continued = 0;          // a SIGCONT came
@@ -166,28 +168,15 @@ bool set_up() {
         return false;
     }
     tty.active = 1;
-    // A frame that follows sends every cell, so a stalled terminal loses nothing it keeps.
-    static_cast<void>(write_fully(tty_enter_bytes.data(), tty_enter_bytes.size(), Patience::frame));
-    if (tty.keyboard_protocol) {
-        static_cast<void>(
-            write_fully(keyboard_push_bytes.data(), keyboard_push_bytes.size(), Patience::frame));
-    }
-    if (tty.mouse) {
-        static_cast<void>(
-            write_fully(mouse_on_bytes.data(), mouse_on_bytes.size(), Patience::frame));
-    }
+    // Sent with the first frame, in its write: the screen changes once, and one call less.
+    tty.enter_pending = true;
     return true;
 }
 
 bool install_handlers() {
     if (tty.handlers_installed) return true;
-    if (::pipe(tty.signal_pipe.data()) != 0) return false;
-    for (const int fd : tty.signal_pipe) {
-        // Cannot fail on a descriptor just made; a pipe left blocking would only hold a
-        // handler once 64 KiB of signals were unread.
-        static_cast<void>(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK));
-        static_cast<void>(::fcntl(fd, F_SETFD, FD_CLOEXEC));
-    }
+    // Non-blocking: a blocking pipe would hold a handler once 64 KiB of signals were unread.
+    if (::pipe2(tty.signal_pipe.data(), O_NONBLOCK | O_CLOEXEC) != 0) return false;
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_handler = on_signal;
@@ -248,7 +237,8 @@ void tty_restore() {
     if (!tty.active) return;
     tty.active = 0;
     // As far as the terminal takes them: a stalled terminal must not keep the run from ending.
-    if (tty.keyboard_protocol) {
+    // Popped only where it was pushed: with the enter bytes still to go, it never was.
+    if (tty.keyboard_protocol && !tty.enter_pending) {
         static_cast<void>(
             write_fully(keyboard_pop_bytes.data(), keyboard_pop_bytes.size(), Patience::leaving));
     }
@@ -282,6 +272,8 @@ bool tty_suspend() {
 void tty_push_keyboard_protocol() {
     if (!tty.active || tty.keyboard_protocol) return;
     tty.keyboard_protocol = 1;
+    // Before the first frame it goes with the enter bytes, onto the alternate screen's stack.
+    if (tty.enter_pending) return;
     static_cast<void>(
         write_fully(keyboard_push_bytes.data(), keyboard_push_bytes.size(), Patience::frame));
 }
@@ -289,6 +281,7 @@ void tty_push_keyboard_protocol() {
 void tty_enable_mouse() {
     if (!tty.active || tty.mouse) return;
     tty.mouse = true;
+    if (tty.enter_pending) return;
     static_cast<void>(write_fully(mouse_on_bytes.data(), mouse_on_bytes.size(), Patience::frame));
 }
 
@@ -321,6 +314,17 @@ std::vector<int> tty_take_signals() {
 }
 
 bool tty_write(std::string_view bytes) {
+    if (tty.enter_pending) {
+        tty.enter_pending = false;
+        // A frame that follows sends every cell, so a stalled terminal loses nothing it keeps.
+        std::string first(tty_enter_bytes);
+        if (tty.keyboard_protocol) first += keyboard_push_bytes;
+        if (tty.mouse) first += mouse_on_bytes;
+        first += bytes;
+        if (write_fully(first.data(), first.size(), Patience::frame)) return true;
+        tty.enter_pending = true;  // sent again, should they be lost: twice does no harm
+        return false;
+    }
     return write_fully(bytes.data(), bytes.size(), Patience::frame);
 }
 

@@ -1,0 +1,17 @@
+// The folder the run starts in, named on the command line: checked and entered before the
+// terminal is taken, so that what is wrong with it is said on standard error.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace host {
+
+// Makes `path` the working directory once it is known to be a folder that can be listed;
+// otherwise leaves the working directory as it is and says what is wrong, in the words
+// "cannot open 'NAME': REASON", "'NAME' is not a directory", "cannot read 'NAME': REASON" or
+// "cannot enter 'NAME': REASON", with `shown_name` for NAME.
+std::optional<std::string> enter_start_directory(const std::string& path,
+                                                 const std::string& shown_name);
+
+}  // namespace host

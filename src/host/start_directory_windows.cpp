@@ -1,0 +1,24 @@
+// The start folder on Windows, through std::filesystem, which takes the system's wide paths.
+#include <filesystem>
+#include <system_error>
+
+#include "host/start_directory.h"
+
+namespace host {
+
+std::optional<std::string> enter_start_directory(const std::string& path,
+                                                 const std::string& shown_name) {
+    namespace fs = std::filesystem;
+    const std::string quoted = "'" + shown_name + "'";
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error) return "cannot open " + quoted + ": " + error.message();
+    if (!fs::is_directory(status)) return quoted + " is not a directory";
+    const fs::directory_iterator listing(path, error);
+    if (error) return "cannot read " + quoted + ": " + error.message();
+    fs::current_path(path, error);
+    if (error) return "cannot enter " + quoted + ": " + error.message();
+    return std::nullopt;
+}
+
+}  // namespace host

@@ -1,0 +1,80 @@
+// The release files scripts/package makes: made twice from scratch with the same
+// SOURCE_DATE_EPOCH they are the same bytes, SHA256SUMS holds them all, and the Debian package
+// holds the program, its gzipped manual page, the copyright and the changelog.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/fenedit_e2e.h"
+#include "e2e/process.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+const fs::path source_dir = FENEDIT_SOURCE_DIR;
+
+ProcessResult package(const fs::path& out, const fs::path& work) {
+    RunOptions options;
+    options.timeout = 900s;  // three builds of the program on a loaded machine
+    return run_process(
+        {"env", "SOURCE_DATE_EPOCH=1798070400", "FENEDIT_PACKAGE_WORK=" + work.string(),
+         (source_dir / "scripts/package").string(), out.string()},
+        options);
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Package, TwoRunsGiveTheSameFiles) {
+    test::TempDir scratch;
+    const fs::path first = scratch.path / "first", second = scratch.path / "second";
+    const ProcessResult one = package(first, scratch.path / "work1");
+    ASSERT_EQ(one.exit_status, 0) << one.out << one.err;
+    const ProcessResult two = package(second, scratch.path / "work2");
+    ASSERT_EQ(two.exit_status, 0) << two.out << two.err;
+
+    const std::vector<std::string> names = names_in(first);
+    EXPECT_EQ(names, names_in(second));
+    const std::string deb = "fenedit_" FENEDIT_VERSION "_amd64.deb";
+    const std::string tarball = "fenedit-" FENEDIT_VERSION "-linux-x86_64.tar.gz";
+    for (const std::string& wanted : {deb, tarball, std::string("SHA256SUMS")}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), wanted), names.end()) << wanted;
+    }
+    for (const std::string& name : names) {
+        EXPECT_EQ(file_bytes(first / name), file_bytes(second / name)) << name << " differs";
+    }
+
+    RunOptions in_first;
+    in_first.working_dir = first;
+    const ProcessResult sums = run_process({"sha256sum", "--check", "SHA256SUMS"}, in_first);
+    EXPECT_EQ(sums.exit_status, 0) << sums.out << sums.err;
+    EXPECT_EQ(std::count(sums.out.begin(), sums.out.end(), '\n'),
+              static_cast<long>(names.size()) - 1);
+
+    const ProcessResult contents = run_process({"dpkg-deb", "--contents", (first / deb).string()});
+    ASSERT_EQ(contents.exit_status, 0) << contents.err;
+    for (const char* path :
+         {"./usr/bin/fenedit\n", "./usr/share/man/man1/fenedit.1.gz\n",
+          "./usr/share/doc/fenedit/copyright\n", "./usr/share/doc/fenedit/changelog.gz\n"}) {
+        EXPECT_NE(contents.out.find(path), std::string::npos) << path << " not in\n"
+                                                              << contents.out;
+    }
+    const ProcessResult control =
+        run_process({"dpkg-deb", "--field", (first / deb).string(), "Section", "Depends"});
+    EXPECT_NE(control.out.find("Section: utils"), std::string::npos) << control.out;
+    EXPECT_NE(control.out.find("libc6"), std::string::npos) << "not on the shared C library";
+}
+
+}  // namespace
+}  // namespace e2e
