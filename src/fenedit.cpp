@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "character/backup.h"
+#include "character/record.h"
+#include "commands/command_main.h"
 #include "flow/program.h"
 #include "host/console_host.h"
 #include "host/mouse.h"
@@ -16,10 +18,25 @@
 namespace {
 
 constexpr const char* help_text =
-    "Usage: fenedit [OPTION]... [DIR]\n"
+    "Usage: fenedit [OPTION]... [DIR | FILE]\n"
+    "  or:  fenedit COMMAND [OPTION]... FILE ...\n"
     "Edit the party members in the save files (*.SAV) of the game Fenmarrow, on a\n"
     "full-screen 80 x 25 text screen. The file picker starts in DIR, or in the\n"
-    "current directory; F10 on a member's sheet writes it into its file, in place.\n"
+    "current directory; a FILE opens its party at once, with its folder's picker\n"
+    "behind it. F10 on a member's sheet writes it into its file, in place.\n"
+    "\n"
+    "Commands, for scripts (MEMBER is 1 to 4, FIELD a name of the dump):\n"
+    "  dump FILE [--member N]     the party as JSON; dump --schema: its JSON Schema\n"
+    "  get FILE MEMBER FIELD      one value alone on a line\n"
+    "  set FILE MEMBER FIELD=VALUE...  change fields of one member\n"
+    "  apply FILE [PATCH]         a JSON merge patch, from PATCH or standard input;\n"
+    "                             --dry-run prints the dump as it would be\n"
+    "  backups FILE               the backups of FILE, newest first\n"
+    "  restore FILE [BACKUP]      the newest (or that) backup back as the whole file\n"
+    "  set, apply and restore take --no-backup. A command's exit status: 0 done,\n"
+    "  1 a value or patch refused, 2 wrong use, 3 FILE is no usable save file,\n"
+    "  4 FILE could not be written, 5 FILE changed while the command ran.\n"
+    "  A folder named like a command is reached with --: fenedit -- dump\n"
     "\n"
     "Options:\n"
     "  -h, --help       print this help and exit\n"
@@ -162,7 +179,8 @@ int print(const char* text) {
 // The picker starts in the working directory, so DIR becomes it, once it is known to be a folder
 // that can be listed: said now, while the terminal is still as the shell left it.
 bool enter_directory(const std::string& directory) {
-    if (const auto problem = host::enter_start_directory(directory, shown(directory))) {
+    if (const auto problem =
+            host::enter_start_directory(directory, shown(directory), character::save_path)) {
         std::fprintf(stderr, "fenedit: %s\n", problem->c_str());
         return false;
     }
@@ -173,6 +191,7 @@ bool enter_directory(const std::string& directory) {
 
 int main(int argc, char** argv) {
     host::prepare_process();
+    if (commands::names_command(argc, argv)) return commands::command_main(argc, argv);
     Arguments arguments;
     if (const std::optional<int> status = parse_arguments(argc, argv, arguments)) return *status;
     if (arguments.help) {

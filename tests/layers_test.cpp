@@ -42,4 +42,22 @@ TEST(Layers, NoFileOfSrcIncludesAFolderToItsRight) {
     EXPECT_GT(files, 20) << "the sources were not found under " << src;
 }
 
+// The commands stand beside flow: they use character and host, and never draw a screen.
+TEST(Layers, TheCommandsIncludeNoScreen) {
+    const std::filesystem::path folder =
+        std::filesystem::path(FENEDIT_SOURCE_DIR) / "src" / "commands";
+    const std::regex include(R"re(^\s*#\s*include\s*"(screen|flow)/)re");
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        ++files;
+        std::ifstream in(entry.path());
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number) {
+            EXPECT_FALSE(std::regex_search(line, include))
+                << entry.path().filename().string() << ":" << number << ": " << line;
+        }
+    }
+    EXPECT_GT(files, 5) << "the commands were not found under " << folder;
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "character/record.h"
 #include "screen/kit.h"
 #include "screen/pick_file.h"
 #include "support/directories.h"
@@ -126,6 +127,26 @@ TEST(ProgramRun, AfterTheRosterThePickerStartsAfresh) {
     EXPECT_EQ(test::picker_bar(frames[5].screen), test::host_path("../"));
     EXPECT_EQ(working(), temp.inside());
     expect_finished(frames[6].screen, true);
+}
+
+// fenedit FILE: the roster of FILE first, then the picker of its folder, as after a pick.
+TEST(ProgramRun, AStartFileOpensItsRosterAtOnceWithItsFolderBehind) {
+    test::TempDir temp{test::TempDir::moves_in};
+    temp.make_file("A.SAV", std::string(test::record::least_size, 'a'));
+    std::string party(test::record::least_size, '\0');
+    party.replace(test::record::at(0, test::record::real_name), 5, "Brand");
+    temp.make_file("B.SAV", party);
+    const auto run = test::run_scripted({key_esc, key_esc, plain_key('x')}, [&] {
+        character::save_path = temp.inside("B.SAV");
+        flow::main();
+    });
+    EXPECT_FALSE(run.ran_out_of_keys);
+    const auto frames = run.key_frames();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(test::row_text(frames[0].screen, 13, 11, 13), " Esc to Quit ") << "the roster";
+    EXPECT_NE(test::screen_dump(frames[0].screen).find("Brand"), std::string::npos);
+    EXPECT_EQ(test::picker_names(frames[1].screen), test::host_paths({"../", "A.SAV", "B.SAV"}));
+    expect_finished(frames[2].screen, true);
 }
 
 TEST(ProgramRun, AFailedChangeSaysWhyAndShowsThePickerAgain) {

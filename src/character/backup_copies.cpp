@@ -334,7 +334,9 @@ std::vector<BackupCopy> backups_of(const std::string& path) {
         copy.made = timegm(&utc);
 #endif
         std::error_code error;
-        copy.size = static_cast<std::int64_t>(std::filesystem::file_size(copy.path, error));
+        // The path is UTF-8, which a plain std::string is not taken as on Windows.
+        const std::filesystem::path file(reinterpret_cast<const char8_t*>(copy.path.c_str()));
+        copy.size = static_cast<std::int64_t>(std::filesystem::file_size(file, error));
         if (!error) copies.push_back(std::move(copy));
     }
     return copies;

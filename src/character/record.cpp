@@ -7,6 +7,7 @@
 
 #include "character/backup.h"
 #include "character/character_state.h"
+#include "character/party.h"
 #include "character/record_messages.h"
 #include "character/save_file.h"
 #include "character/save_file_write.h"
@@ -42,49 +43,9 @@ long member_record(int slot) {
     return record_start + record_size * slot;
 }
 
-std::span<std::uint8_t> bytes_of(MemberSpan& span, Field field) {
-    const RecordField place = field_of(field);
-    return std::span(span).subspan(static_cast<std::size_t>(place.offset),
-                                   static_cast<std::size_t>(place.width));
-}
-
-// A text field's text: its bytes before the first NUL, all of them when it holds none.
-template <std::size_t N>
-void take_text(std::array<char, N>& text, std::span<const std::uint8_t> field) {
-    const auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
-    const auto length = static_cast<std::size_t>(end - field.begin());
-    std::copy(field.begin(), end, text.begin());
-    text[length] = '\0';
-}
-
-// A text, then NULs up to the field's width; never more than the field, even if the text
-// lost its NUL.
-template <std::size_t N>
-void put_text(std::span<std::uint8_t> field, const std::array<char, N>& text) {
-    std::fill(field.begin(), field.end(), std::uint8_t{0});
-    const auto end = std::find(text.begin(), text.begin() + std::min(N, field.size()), '\0');
-    std::copy(text.begin(), end, field.begin());
-}
-
-std::uint8_t low_byte(std::uint16_t value) {
-    return static_cast<std::uint8_t>(value & 0xFF);
-}
-
 // The member's span with the values held in memory put into its fields; the other bytes stay.
-MemberSpan with_member(MemberSpan span) {
-    bytes_of(span, Field::age)[0] = low_byte(character_fields[0]);
-    bytes_of(span, Field::sex)[0] = low_byte(character_fields[1]);
-    put_text(bytes_of(span, Field::real_name), real_name);
-    put_text(bytes_of(span, Field::nickname), nickname);
-    const auto attributes = character_fields.begin() + 2;
-    std::transform(attributes, attributes + attribute_count,
-                   bytes_of(span, Field::attributes).begin(), low_byte);
-    // The second block always equals the first.
-    std::transform(attributes, attributes + attribute_count,
-                   bytes_of(span, Field::attributes_copy).begin(), low_byte);
-    std::transform(attributes + attribute_count, character_fields.end(),
-                   bytes_of(span, Field::skills).begin(), low_byte);
-    return span;
+MemberSpan with_member(const MemberSpan& span) {
+    return with_member(span, Member{character_fields, nickname, real_name});
 }
 
 }  // namespace
@@ -141,13 +102,9 @@ SaveFailure load_member() {
         return failure;
     }
 
-    character_fields[0] = bytes_of(span, Field::age)[0];
-    character_fields[1] = bytes_of(span, Field::sex)[0];
-    const auto attributes = bytes_of(span, Field::attributes);
-    const auto skills = bytes_of(span, Field::skills);
-    std::copy(attributes.begin(), attributes.end(), character_fields.begin() + 2);
-    std::copy(skills.begin(), skills.end(), character_fields.begin() + 2 + attribute_count);
-    take_text(nickname, bytes_of(span, Field::nickname));
+    const Member member = member_of(span);
+    character_fields = member.fields;
+    nickname = member.nickname;
     character_state.loaded = {true, save_path, party_slot, state, span};
     return SaveFailure::none;
 }

@@ -3,7 +3,6 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "character/record.h"
@@ -56,6 +55,8 @@ void report_ending(int state) {
 void main() {
     character::party_slot = 0;
     show_title_screen();
+    // A file named at the start: Esc from its roster shows the picker of its folder.
+    if (!character::save_path.empty()) show_roster();
     int state = screen::kit_ok;
     for (;;) {
         screen::PickResult picked =

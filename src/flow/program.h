@@ -6,6 +6,8 @@
 
 namespace flow {
 
+// With save_path already set (fenedit FILE), that file's roster comes first, as if the picker
+// had chosen it.
 void main();
 
 // The not-found window: "File not found: " and the pattern, until a key is pressed.

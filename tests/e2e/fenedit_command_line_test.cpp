@@ -86,7 +86,7 @@ TEST(FeneditCommandLine, OptionsAndFolderWithoutATerminal) {
          0,
          out,
          0,
-         {"Usage: fenedit [OPTION]... [DIR]",
+         {"Usage: fenedit [OPTION]... [DIR | FILE]",
           "-h, --help",
           "-V, --version",
           "--no-backup",
@@ -110,7 +110,7 @@ TEST(FeneditCommandLine, OptionsAndFolderWithoutATerminal) {
           "man fenedit",
           "Report bugs at: <https://",
           "fenedit home page: <https://"}},
-        {{"-h"}, plain, 0, out, 0, {"Usage: fenedit [OPTION]... [DIR]"}},
+        {{"-h"}, plain, 0, out, 0, {"Usage: fenedit [OPTION]... [DIR | FILE]"}},
         {{"--version"}, plain, 0, out, 2, {version + "\n", "MIT"}},
         {{"-V"}, plain, 0, out, 2, {version + "\n"}},
         // --help and --version act where they stand, wherever that is.
@@ -146,7 +146,13 @@ TEST(FeneditCommandLine, OptionsAndFolderWithoutATerminal) {
         {{"--", "--help"}, plain, 2, err, 1, {"cannot open '--help': No such file or directory"}},
         {{"missing"}, plain, 2, err, 1, {"cannot open 'missing': No such file or directory"}},
         {{""}, plain, 2, err, 1, {"cannot open '': No such file or directory"}},
-        {{"file.txt"}, plain, 2, err, 1, {"'file.txt' is not a directory"}},
+        // A file is opened as a save file, so it too gets as far as the terminal check.
+        {{"file.txt"}, plain, 2, err, 1, {"must be a terminal"}},
+        {{"/dev/null"}, plain, 2, err, 1, {"'/dev/null' is neither a directory nor a file"}},
+        // A command comes first; after "--" its name is a DIR like any other.
+        {{"dump"}, plain, 2, err, 3, {"missing operand", "Usage: fenedit dump", try_help}},
+        {{"get", "missing", "1", "age"}, plain, 3, err, 1, {"missing: "}},
+        {{"--", "dump"}, plain, 2, err, 1, {"cannot open 'dump': No such file or directory"}},
         {{"locked"}, unprivileged, 2, err, 1, {"cannot read 'locked': Permission denied"}},
         {{"shut"}, unprivileged, 2, err, 1, {"cannot enter 'shut': Permission denied"}},
         // A name's control bytes never reach the terminal.

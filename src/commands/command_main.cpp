@@ -1,0 +1,50 @@
+// Standard input read whole, the command's text written out at its end.
+#include "commands/command_main.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "commands/commands.h"
+#include "commands/process_arguments.h"
+
+namespace commands {
+namespace {
+
+std::optional<std::string> read_standard_input() {
+    std::string text;
+    char buffer[1 << 14];
+    for (;;) {
+        const std::size_t got = std::fread(buffer, 1, sizeof buffer, stdin);
+        text.append(buffer, got);
+        if (got < sizeof buffer) break;
+    }
+    if (std::ferror(stdin)) return std::nullopt;
+    return text;
+}
+
+}  // namespace
+
+bool names_command(int argc, char** argv) {
+    return argc > 1 && is_command(argv[1]);
+}
+
+int command_main(int argc, char** argv) {
+    CommandIo io;
+    io.read_input = read_standard_input;
+    binary_streams();
+    std::vector<std::string> arguments = process_arguments(argc, argv);
+    if (!arguments.empty()) arguments.erase(arguments.begin());  // the program's own name
+    int status = run_command(arguments, io);
+    std::fwrite(io.err.data(), 1, io.err.size(), stderr);
+    std::fwrite(io.out.data(), 1, io.out.size(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "fenedit: write error: %s\n", std::strerror(errno));
+        if (status == done) status = refused;
+    }
+    return status;
+}
+
+}  // namespace commands

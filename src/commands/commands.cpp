@@ -1,0 +1,214 @@
+// Which command runs, with its command line checked first; the commands that read and change
+// members.
+#include "commands/commands.h"
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "character/backup.h"
+#include "commands/backup_commands.h"
+#include "commands/command_line.h"
+#include "commands/party_edit.h"
+#include "commands/party_fields.h"
+
+namespace commands {
+namespace {
+
+using character::PartyRead;
+
+// A member as the roster numbers it, 1 to 4, as 0 to 3.
+std::optional<int> member_number(const std::string& text) {
+    if (text.size() != 1 || text[0] < '1' || text[0] > '0' + character::party_size) return {};
+    return text[0] - '1';
+}
+
+int bad_member(CommandIo& io, const std::string& text) {
+    io.err += "fenedit: no member '" + shown(text) + "': members are 1 to 4\n";
+    return refused;
+}
+
+int dump(const CommandLine& line, CommandIo& io) {
+    if (line.schema) {
+        io.out += party_schema().dump(2) + "\n";
+        return done;
+    }
+    std::optional<int> only;
+    if (line.member && !(only = member_number(*line.member))) return bad_member(io, *line.member);
+    const std::string& path = line.operands[0];
+    PartyRead read;
+    if (const int status = read_save(path, read, io)) return status;
+    io.out += dump_party(party_of(read.bytes), file_name_of(path), only)
+                  .dump(2, ' ', false, Json::error_handler_t::replace) +
+              "\n";
+    return done;
+}
+
+int get(const CommandLine& line, CommandIo& io) {
+    const std::string& path = line.operands[0];
+    const std::optional<int> member = member_number(line.operands[1]);
+    if (!member) return bad_member(io, line.operands[1]);
+    const std::optional<int> row = row_named(line.operands[2]);
+    if (!row) {
+        io.err += "fenedit: no field '" + shown(line.operands[2]) + "'\n";
+        return refused;
+    }
+    PartyRead read;
+    if (const int status = read_save(path, read, io)) return status;
+    io.out += value_text(party_of(read.bytes)[static_cast<std::size_t>(*member)], *row) + "\n";
+    return done;
+}
+
+// A value from the command line as JSON: digits as a number, anything else as a text.
+Json value_of(const std::string& text) {
+    const bool digits = !text.empty() && text.size() <= 9 &&
+                        text.find_first_not_of("0123456789") == std::string::npos;
+    return digits ? Json(std::stoull(text)) : Json(text);
+}
+
+int set(const CommandLine& line, CommandIo& io) {
+    const std::string& path = line.operands[0];
+    const std::optional<int> member = member_number(line.operands[1]);
+    if (!member) return bad_member(io, line.operands[1]);
+    PartyRead read;
+    if (const int status = read_save(path, read, io)) return status;
+    Party party = party_of(read.bytes);
+    const Party as_read = party;
+    const auto k = static_cast<std::size_t>(*member);
+    bool refusing = false;
+    for (std::size_t i = 2; i < line.operands.size(); ++i) {
+        const std::string& pair = line.operands[i];
+        const std::size_t equals = pair.find('=');
+        const std::string name = pair.substr(0, equals);
+        const std::optional<int> row = row_named(name);
+        std::string why;
+        if (equals == std::string::npos) {
+            why = "not FIELD=VALUE";
+        } else if (!row) {
+            why = "no such field";
+        } else {
+            const std::string text = pair.substr(equals + 1);
+            // A name is always a text, even one of digits.
+            const Json value = kind_of(*row) == RowKind::name ? Json(text) : value_of(text);
+            why = take_value(party[k], as_read[k], *row, value);
+        }
+        if (!why.empty()) {
+            io.err += "fenedit: " + shown(name) + ": " + why + "\n";
+            refusing = true;
+        }
+    }
+    if (refusing) {
+        io.err += "fenedit: nothing was written\n";
+        return refused;
+    }
+    return write_changes(path, read, party, io);
+}
+
+int apply(const CommandLine& line, CommandIo& io) {
+    const std::string& path = line.operands[0];
+    const bool from_input = line.operands.size() < 2 || line.operands[1] == "-";
+    std::optional<std::string> text;
+    if (from_input) {
+        text = io.read_input();
+    } else {
+        std::ifstream in(
+            std::filesystem::path(reinterpret_cast<const char8_t*>(line.operands[1].c_str())),
+            std::ios::binary);
+        std::ostringstream all;
+        if (in) all << in.rdbuf();
+        if (in && !in.bad()) text = all.str();
+    }
+    const std::string source = from_input ? "standard input" : shown(line.operands[1]);
+    if (!text) {
+        io.err += "fenedit: " + source + ": the patch could not be read\n";
+        return refused;
+    }
+    Json patch;
+    try {
+        patch = Json::parse(*text);
+    } catch (const Json::parse_error& error) {
+        std::string message = error.what();
+        if (const std::size_t at = message.find("] "); at != std::string::npos) {
+            message = message.substr(at + 2);
+        }
+        io.err += "fenedit: " + source + ": " + message + "\n";
+        return refused;
+    }
+    PartyRead read;
+    if (const int status = read_save(path, read, io)) return status;
+    Party party = party_of(read.bytes);
+    const std::vector<std::string> refusals = apply_patch(party, patch);
+    for (const std::string& refusal : refusals) io.err += "fenedit: " + refusal + "\n";
+    if (!refusals.empty()) {
+        io.err += "fenedit: nothing was written\n";
+        return refused;
+    }
+    if (line.dry_run) {
+        io.out += dump_party(party, file_name_of(path))
+                      .dump(2, ' ', false, Json::error_handler_t::replace) +
+                  "\n";
+        return done;
+    }
+    return write_changes(path, read, party, io);
+}
+
+struct CommandRow {
+    std::string_view name;
+    const char* usage;
+    std::vector<std::string_view> options;
+    std::size_t least_operands, most_operands;
+    int (*run)(const CommandLine&, CommandIo&);
+};
+
+const std::array<CommandRow, 6>& command_table() {
+    static const std::array<CommandRow, 6> table = {{
+        {"dump", "dump FILE [--member N] | dump --schema", {"--member", "--schema"}, 1, 1, dump},
+        {"get", "get FILE MEMBER FIELD", {}, 3, 3, get},
+        {"set", "set [--no-backup] FILE MEMBER FIELD=VALUE...", {"--no-backup"}, 3, 99, set},
+        {"apply",
+         "apply [--dry-run] [--no-backup] FILE [PATCH]",
+         {"--dry-run", "--no-backup"},
+         1,
+         2,
+         apply},
+        {"backups", "backups FILE", {}, 1, 1, list_backups},
+        {"restore", "restore [--no-backup] FILE [BACKUP]", {"--no-backup"}, 1, 2, restore},
+    }};
+    return table;
+}
+
+}  // namespace
+
+bool is_command(std::string_view name) {
+    for (const CommandRow& row : command_table()) {
+        if (row.name == name) return true;
+    }
+    return false;
+}
+
+int run_command(const std::vector<std::string>& arguments, CommandIo& io) {
+    for (const CommandRow& row : command_table()) {
+        if (arguments.empty() || row.name != arguments[0]) continue;
+        std::string error;
+        const std::optional<CommandLine> line = parse_command_line(arguments, row.options, error);
+        const std::size_t count = line ? line->operands.size() : 0;
+        const bool schema_alone = line && line->schema && count == 0 && !line->member;
+        if (line && !schema_alone && line->schema) error = "--schema takes no FILE";
+        if (line && error.empty() && !schema_alone &&
+            (count < row.least_operands || count > row.most_operands)) {
+            error = count < row.least_operands ? "missing operand" : "extra operand";
+        }
+        if (!error.empty()) {
+            io.err +=
+                "fenedit: " + error + "\nUsage: fenedit " + row.usage + "\nTry 'fenedit --help'.\n";
+            return usage;
+        }
+        character::backups_enabled = !line->no_backup;
+        return row.run(*line, io);
+    }
+    io.err += "fenedit: no such command\n";
+    return usage;
+}
+
+}  // namespace commands

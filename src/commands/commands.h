@@ -1,0 +1,34 @@
+// The commands for scripts: fenedit dump, get, set, apply, backups and restore. They read and
+// write save files through the record unit and print to the caller's streams; no screen.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace commands {
+
+// The same on every command.
+enum Status : int {
+    done = 0,
+    refused = 1,      // a value or patch refused: nothing written
+    usage = 2,        // the command line
+    unusable = 3,     // FILE is not a usable save file
+    not_written = 4,  // the file could not be written
+    changed = 5,      // the file changed while the command ran: nothing written
+};
+
+// Where a command's text goes, and where it reads standard input from.
+struct CommandIo {
+    std::function<std::optional<std::string>()> read_input;  // all of it; nothing on failure
+    std::string out, err;
+};
+
+bool is_command(std::string_view name);
+
+// `arguments` begin with the command's name.
+int run_command(const std::vector<std::string>& arguments, CommandIo& io);
+
+}  // namespace commands

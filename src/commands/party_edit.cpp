@@ -1,0 +1,90 @@
+// Reading and writing a party for a command, with the words for each way it can go.
+#include "commands/party_edit.h"
+
+#include "character/backup.h"
+#include "commands/party_write.h"
+#include "host/directory.h"
+
+namespace commands {
+
+std::string shown(const std::string& path) {
+    std::string text = path;
+    for (char& c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    return text;
+}
+
+std::string file_name_of(const std::string& path) {
+    const std::size_t cut = path.find_last_of(std::string("/") + host::path_separator);
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+void complain(CommandIo& io, const std::string& path, const std::string& text) {
+    io.err += "fenedit: " + shown(path) + ": " + text + "\n";
+}
+
+int read_save(const std::string& path, character::PartyRead& read, CommandIo& io) {
+    read = character::read_party(path);
+    if (read.failure == character::SaveFailure::none) return done;
+    // "No longer there" is the sheet's word for a file that went while it was open.
+    complain(io, path,
+             read.failure == character::SaveFailure::missing ? "No such file."
+                                                             : character::describe(read.failure));
+    return unusable;
+}
+
+character::PartySpan party_bytes(const character::PartyRead& as_read, const Party& party) {
+    character::PartySpan bytes = as_read.bytes;
+    const Party old = party_of(as_read.bytes);
+    for (int k = 0; k < character::party_size; ++k) {
+        const character::Member& now = party[static_cast<std::size_t>(k)];
+        const character::Member& before = old[static_cast<std::size_t>(k)];
+        character::MemberSpan span = character::member_span(bytes, k);
+        for (int row = 0; row < character::member_rows; ++row) {
+            const bool same = row == 0   ? now.nickname == before.nickname
+                              : row == 1 ? now.real_name == before.real_name
+                                         : now.fields[static_cast<std::size_t>(row - 2)] ==
+                                               before.fields[static_cast<std::size_t>(row - 2)];
+            if (!same) character::put_row(span, now, row);
+        }
+        character::put_member_span(bytes, k, span);
+    }
+    return bytes;
+}
+
+int write_changes(const std::string& path, const character::PartyRead& as_read, const Party& party,
+                  CommandIo& io) {
+    const character::PartySpan wanted = party_bytes(as_read, party);
+    if (wanted == as_read.bytes) return done;  // nothing to change, so nothing is written
+    const WriteResult result = write_party(path, as_read, wanted);
+    switch (result.outcome) {
+        case Written::done:
+            return done;
+        case Written::changed:
+            complain(io, path,
+                     "The file was changed by another program while this ran; nothing was "
+                     "written." +
+                         (result.reason.empty() ? "" : " " + result.reason));
+            return changed;
+        case Written::no_backup:
+            complain(io, path,
+                     "Not written: no backup could be made: " + result.reason +
+                         " Use --no-backup to write without one.");
+            return not_written;
+        case Written::failed:
+            complain(io, path, "Not written: " + result.reason + " The file is as it was.");
+            return not_written;
+        case Written::damaged: {
+            const std::string backup = character::backup_made_of(path);
+            complain(io, path,
+                     "Not written: " + result.reason + " The file may be damaged. " +
+                         (backup.empty() ? "There is no backup of it."
+                                         : "Its backup is " + shown(backup)));
+            return not_written;
+        }
+    }
+    return not_written;
+}
+
+}  // namespace commands

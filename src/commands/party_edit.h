@@ -1,0 +1,30 @@
+// What the commands share: reading a save file's party, and writing a changed party back with
+// the exit status and the words that tell how it went.
+#pragma once
+
+#include <string>
+
+#include "character/party.h"
+#include "commands/commands.h"
+#include "commands/party_json.h"
+
+namespace commands {
+
+// The path as it may be shown: no control byte of it reaches the terminal.
+std::string shown(const std::string& path);
+// The last part of a path.
+std::string file_name_of(const std::string& path);
+// "fenedit: PATH: TEXT" and a newline, on the error stream.
+void complain(CommandIo& io, const std::string& path, const std::string& text);
+
+// Reads the party; on failure says why and returns unusable.
+int read_save(const std::string& path, character::PartyRead& read, CommandIo& io);
+
+// The bytes of `as_read` with every field of `party` that differs from them put in.
+character::PartySpan party_bytes(const character::PartyRead& as_read, const Party& party);
+
+// Writes `party` if it differs from what was read; the status, having said what went wrong.
+int write_changes(const std::string& path, const character::PartyRead& as_read, const Party& party,
+                  CommandIo& io);
+
+}  // namespace commands

@@ -1,0 +1,15 @@
+// The process's arguments as UTF-8, and its standard streams as bytes, on each system.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace commands {
+
+// On POSIX argv as it is; on Windows the command line in UTF-16, converted.
+std::vector<std::string> process_arguments(int argc, char** argv);
+
+// Standard input and output pass bytes unchanged (Windows would add a CR to every LF).
+void binary_streams();
+
+}  // namespace commands

@@ -1,0 +1,12 @@
+// POSIX hands the bytes over as they are.
+#include "commands/process_arguments.h"
+
+namespace commands {
+
+std::vector<std::string> process_arguments(int argc, char** argv) {
+    return std::vector<std::string>(argv, argv + argc);
+}
+
+void binary_streams() {}
+
+}  // namespace commands

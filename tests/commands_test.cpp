@@ -1,0 +1,542 @@
+// The commands for scripts over real save files: what each prints, which bytes each changes
+// (those of the named fields, no other), and the exit status of every way it can end.
+#include "commands/commands.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "character/backup.h"
+#include "character/save_file.h"
+#include "commands/party_edit.h"
+#include "support/command_run.h"
+#include "support/record_oracle.h"
+#include "support/save_faults.h"
+#include "support/save_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace layout = test::record;
+using commands::CommandIo;
+using test::Bytes;
+using Json = nlohmann::ordered_json;
+
+using test::Ran;
+
+Ran run(const std::vector<std::string>& arguments, const std::string& input = "") {
+    return test::run_command(arguments, input);
+}
+
+// Byte changes: offset -> new value.
+using Changes = std::map<std::size_t, std::uint8_t>;
+
+Bytes changed(Bytes bytes, const Changes& changes) {
+    for (const auto& [at, value] : changes) bytes[at] = value;
+    return bytes;
+}
+
+// Member 2 (the second, file record 1) is where most cases write.
+constexpr int second = 1;
+std::size_t skill(int member, std::size_t j) {
+    return layout::at(member, layout::skills) + j;
+}
+std::size_t attribute(int member, std::size_t j) {
+    return layout::at(member, layout::attributes) + j;
+}
+std::size_t attribute_copy(int member, std::size_t j) {
+    return layout::at(member, layout::attributes_copy) + j;
+}
+
+// The field names as the tests know them, in the file's order.
+const std::vector<std::string> attributes = {
+    "endurance", "strength", "agility", "perception", "intelligence", "charisma", "divine_favor"};
+const std::vector<std::string> skills = {
+    "edged_weapons",      "impact_weapons", "flail_weapons",  "polearm_weapons",
+    "thrown_weapons",     "bow_weapons",    "missile_device", "alchemy",
+    "religious_training", "virtue",         "speak_common",   "speak_latin",
+    "read_and_write",     "healing",        "artifice",       "stealth",
+    "streetwise",         "riding",         "woodwise"};
+
+class Commands : public testing::Test {
+  protected:
+    void SetUp() override {
+        // Names with NULs in them, one with a byte past its NUL that must stay.
+        before = test::patterned_save();
+        for (int k = 0; k < 4; ++k) {
+            test::put_field(before, layout::at(k, layout::nickname), "Nick", 9);
+            test::put_field(before, layout::at(k, layout::real_name),
+                            "\x8F"
+                            "ke Fenwood",
+                            23);
+            before[layout::at(k, layout::sex)] = static_cast<std::uint8_t>(k % 2);
+            before[layout::at(k, layout::age)] = static_cast<std::uint8_t>(20 + k);
+        }
+        before[layout::at(second, layout::real_name) + 20] = 'x';
+        test::write_file(path, before);
+    }
+    void TearDown() override {
+        test::restore_save_file_calls();
+        test::lift_seams();
+    }
+    Bytes now() const { return test::read_file(path); }
+
+    test::TempDir dir;
+    test::OwnBackups backups;
+    fs::path path = dir.path / "PARTY.SAV";
+    std::string file = path.string();
+    Bytes before;
+};
+
+TEST_F(Commands, DumpShowsEveryFieldFromItsPlace) {
+    const Ran ran = run({"dump", file});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const Json dump = Json::parse(ran.out);
+    EXPECT_EQ(dump["format"], "fenedit-party");
+    EXPECT_EQ(dump["version"], 1);
+    EXPECT_EQ(dump["file"], "PARTY.SAV");
+    ASSERT_EQ(dump["members"].size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+        const Json& member = dump["members"][std::to_string(k + 1)];
+        EXPECT_EQ(member["nickname"], "Nick");
+        EXPECT_EQ(member["real_name"], "Åke Fenwood");
+        EXPECT_EQ(member["age"], 20 + k);
+        EXPECT_EQ(member["sex"], k % 2 ? "female" : "male");
+        ASSERT_EQ(member["attributes"].size(), attributes.size());
+        ASSERT_EQ(member["skills"].size(), skills.size());
+        for (std::size_t j = 0; j < attributes.size(); ++j) {
+            EXPECT_EQ(member["attributes"][attributes[j]], before[attribute(k, j)])
+                << k << " " << attributes[j];
+        }
+        for (std::size_t j = 0; j < skills.size(); ++j) {
+            EXPECT_EQ(member["skills"][skills[j]], before[skill(k, j)]) << k << " " << skills[j];
+        }
+    }
+    EXPECT_EQ(now(), before);
+}
+
+TEST_F(Commands, DumpOfOneMemberAndTheSchema) {
+    const Json one = Json::parse(run({"dump", file, "--member", "3"}).out);
+    ASSERT_EQ(one["members"].size(), 1u);
+    EXPECT_EQ(one["members"]["3"]["age"], 22);
+    EXPECT_EQ(Json::parse(run({"dump", "--member=4", file}).out)["members"]["4"]["age"], 23);
+    EXPECT_EQ(run({"dump", file, "--member", "5"}).status, 1);
+
+    const Ran schema = run({"dump", "--schema"});
+    ASSERT_EQ(schema.status, 0);
+    const Json parsed = Json::parse(schema.out);
+    const Json& member = parsed["properties"]["members"]["properties"]["2"]["properties"];
+    // Every field of a dump is described, with the sheet's limits on the names.
+    const Json dump = Json::parse(run({"dump", file}).out)["members"]["2"];
+    for (const auto& [name, value] : dump.items()) {
+        ASSERT_TRUE(member.contains(name)) << name;
+        if (value.is_object()) {
+            for (const auto& [inner, _] : value.items()) {
+                EXPECT_TRUE(member[name]["properties"].contains(inner)) << inner;
+            }
+        }
+    }
+    EXPECT_EQ(member["nickname"]["maxLength"], 9);
+    EXPECT_EQ(member["real_name"]["maxLength"], 23);
+}
+
+TEST_F(Commands, SexIsNamedOrShownAsItsNumber) {
+    for (auto [byte, shown] : {std::pair{0, "male"}, {1, "female"}, {2, "2"}, {255, "255"}}) {
+        test::write_file(path, changed(before, {{layout::at(second, layout::sex), byte}}));
+        EXPECT_EQ(run({"get", file, "2", "sex"}).out, std::string(shown) + "\n");
+    }
+}
+
+TEST_F(Commands, GetPrintsOneValue) {
+    struct Case {
+        std::string member, field, out;
+    };
+    for (const Case& c : {
+             Case{"2", "age", "21\n"},
+             Case{"1", "nickname", "Nick\n"},
+             Case{"2", "real_name", "Åke Fenwood\n"},  // UTF-8, the byte past the NUL unseen
+             Case{"4", "stealth", std::to_string(before[skill(3, 15)]) + "\n"},
+             Case{"4", "skills.woodwise", std::to_string(before[skill(3, 18)]) + "\n"},
+             Case{"3", "attributes.divine_favor", std::to_string(before[attribute(2, 6)]) + "\n"},
+             Case{"1", "read_and_write", std::to_string(before[skill(0, 12)]) + "\n"},
+         }) {
+        const Ran ran = run({"get", file, c.member, c.field});
+        EXPECT_EQ(ran.status, 0) << c.field << ran.err;
+        EXPECT_EQ(ran.out, c.out) << c.field;
+    }
+    EXPECT_EQ(run({"get", file, "2", "skills.age"}).status, 1);
+    EXPECT_EQ(run({"get", file, "0", "age"}).status, 1);
+    EXPECT_EQ(run({"get", file, "2", "luck"}).status, 1);
+}
+
+TEST_F(Commands, SetChangesOnlyTheNamedFieldsBytes) {
+    const std::size_t nick = layout::at(second, layout::nickname);
+    const std::size_t name = layout::at(second, layout::real_name);
+    struct Case {
+        std::vector<std::string> pairs;
+        Changes changes;
+    };
+    for (const Case& c : {
+             Case{{"stealth=50"}, {{skill(second, 15), 50}}},
+             Case{{"skills.stealth=0"}, {{skill(second, 15), 0}}},
+             Case{{"age=99"}, {{layout::at(second, layout::age), 99}}},
+             Case{{"sex=male"}, {{layout::at(second, layout::sex), 0}}},
+             Case{{"sex=female"}, {}},  // as it is: nothing written
+             // The second block follows the first, at that attribute only.
+             Case{{"strength=7"}, {{attribute(second, 1), 7}, {attribute_copy(second, 1), 7}}},
+             Case{{"divine_favor=99", "woodwise=1"},
+                  {{attribute(second, 6), 99},
+                   {attribute_copy(second, 6), 99},
+                   {skill(second, 18), 1}}},
+             Case{{"nickname=Ålf"},
+                  {{nick, 0x8F}, {nick + 1, 'l'}, {nick + 2, 'f'}, {nick + 3, 0}}},
+             Case{{"nickname=ABCDEFGHI"},
+                  {{nick, 'A'},
+                   {nick + 1, 'B'},
+                   {nick + 2, 'C'},
+                   {nick + 3, 'D'},
+                   {nick + 4, 'E'},
+                   {nick + 5, 'F'},
+                   {nick + 6, 'G'},
+                   {nick + 7, 'H'},
+                   {nick + 8, 'I'}}},
+             Case{{"nickname="}, {{nick, 0}, {nick + 1, 0}, {nick + 2, 0}, {nick + 3, 0}}},
+             // A changed name is written as the sheet writes it: NULs to the field's end.
+             Case{{"real_name=B"},
+                  {{name, 'B'},
+                   {name + 1, 0},
+                   {name + 2, 0},
+                   {name + 3, 0},
+                   {name + 4, 0},
+                   {name + 5, 0},
+                   {name + 6, 0},
+                   {name + 7, 0},
+                   {name + 8, 0},
+                   {name + 9, 0},
+                   {name + 10, 0},
+                   {name + 20, 0}}},
+             Case{{"real_name=Åke Fenwood"}, {}},  // unchanged: the byte past its NUL stays
+         }) {
+        SCOPED_TRACE(c.pairs[0]);
+        test::write_file(path, before);
+        std::vector<std::string> arguments = {"set", "--no-backup", file, "2"};
+        arguments.insert(arguments.end(), c.pairs.begin(), c.pairs.end());
+        const Ran ran = run(arguments);
+        EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_EQ(now(), changed(before, c.changes));
+    }
+}
+
+// Every attribute and skill of every member, by its name: its byte alone changes, and an
+// attribute's copy in the second block with it.
+TEST_F(Commands, EveryFieldOfEveryMemberIsSetAtItsPlace) {
+    for (int k = 0; k < 4; ++k) {
+        const std::string member = std::to_string(k + 1);
+        for (std::size_t j = 0; j < attributes.size(); ++j) {
+            test::write_file(path, before);
+            ASSERT_EQ(run({"set", "--no-backup", file, member, attributes[j] + "=0"}).status, 0);
+            EXPECT_EQ(now(), changed(before, {{attribute(k, j), 0}, {attribute_copy(k, j), 0}}))
+                << member << " " << attributes[j];
+        }
+        for (std::size_t j = 0; j < skills.size(); ++j) {
+            test::write_file(path, before);
+            ASSERT_EQ(run({"set", "--no-backup", file, member, skills[j] + "=0"}).status, 0);
+            EXPECT_EQ(now(), changed(before, {{skill(k, j), 0}})) << member << " " << skills[j];
+        }
+        test::write_file(path, before);
+        ASSERT_EQ(run({"set", "--no-backup", file, member, "age=0", "sex=female"}).status, 0);
+        EXPECT_EQ(now(), changed(before, {{layout::at(k, layout::age), 0},
+                                          {layout::at(k, layout::sex), 1}}))
+            << member;
+    }
+}
+
+TEST_F(Commands, SetRefusesEveryBadValueAndWritesNothing) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string said;
+    };
+    for (const Case& c : {
+             Case{{"2", "age=100"}, 1, "age: 100 is out of range"},
+             Case{{"2", "age=-1"}, 1, "age: must be a whole number"},
+             Case{{"2", "age=1e1"}, 1, "age: must be a whole number"},
+             Case{{"2", "age="}, 1, "age: must be a whole number"},
+             Case{{"2", "age=12345678901"}, 1, "age: must be a whole number"},
+             Case{{"2", "sex=2"}, 1, "sex: must be \"male\" or \"female\""},
+             Case{{"2", "sex=Female"}, 1, "sex: must be"},
+             Case{{"2", "nickname=ABCDEFGHIJ"}, 1, "nickname: is longer than 9"},
+             Case{{"2", "real_name=ABCDEFGHIJKLMNOPQRSTUVWX"}, 1, "real_name: is longer than 23"},
+             Case{{"2", "nickname=€uro"}, 1, "code page 437 lacks"},
+             Case{{"2", "nickname=a\tb"}, 1, "control character"},
+             Case{{"2", "nickname=\xff"}, 1, "not UTF-8"},
+             Case{{"2", "luck=5"}, 1, "luck: no such field"},
+             Case{{"2", "stealth"}, 1, "not FIELD=VALUE"},
+             // One bad pair, and the good one is not written either.
+             Case{{"2", "stealth=50", "stealth=500"}, 1, "500 is out of range"},
+             Case{{"5", "age=1"}, 1, "no member '5'"},
+             Case{{"0", "age=1"}, 1, "no member '0'"},
+             Case{{"2"}, 2, "missing operand"},
+         }) {
+        SCOPED_TRACE(c.arguments.back());
+        std::vector<std::string> arguments = {"set", file};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const Ran ran = run(arguments);
+        EXPECT_EQ(ran.status, c.status);
+        EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;
+        EXPECT_EQ(now(), before);
+    }
+    EXPECT_TRUE(character::backup_made_of(file).empty());
+}
+
+TEST_F(Commands, AValueAboveTheSheetsRangeMayStayButNotMove) {
+    const std::size_t age = layout::at(second, layout::age);
+    test::write_file(path, changed(before, {{age, 150}}));
+    EXPECT_EQ(run({"set", file, "2", "age=150"}).status, 0);
+    EXPECT_EQ(run({"set", file, "2", "age=151"}).status, 1);
+    EXPECT_EQ(run({"set", file, "2", "age=99"}).status, 0);
+    EXPECT_EQ(now(), changed(before, {{age, 99}}));
+    EXPECT_EQ(run({"set", file, "2", "age=150"}).status, 1);
+}
+
+TEST_F(Commands, ApplyTakesAMergePatchInTheDumpsShape) {
+    struct Case {
+        std::string patch;
+        int status;
+        Changes changes;
+        std::string said;
+    };
+    for (const Case& c : {
+             Case{R"({"members":{"2":{"skills":{"stealth":50}}}})",
+                  0,
+                  {{skill(second, 15), 50}},
+                  ""},
+             Case{
+                 R"({"members":{"1":{"age":5},"4":{"attributes":{"agility":9}}}})",
+                 0,
+                 {{layout::at(0, layout::age), 5}, {attribute(3, 2), 9}, {attribute_copy(3, 2), 9}},
+                 ""},
+             Case{R"({"format":"fenedit-party","version":1,"file":"OTHER.SAV","members":{}})",
+                  0,
+                  {},
+                  ""},
+             Case{R"({"members":{"2":{"sex":"male"}}})",
+                  0,
+                  {{layout::at(second, layout::sex), 0}},
+                  ""},
+             Case{R"({"members":{"5":{"age":5}}})", 1, {}, "members.5: no such member"},
+             Case{R"({"members":{"2":{"luck":5}}})", 1, {}, "members.2.luck: no such field"},
+             Case{R"({"members":{"2":{"skills":{"luck":5}}}})",
+                  1,
+                  {},
+                  "members.2.skills.luck: no such"},
+             Case{
+                 R"({"members":{"2":{"skills":5}}})", 1, {}, "members.2.skills: must be an object"},
+             Case{R"({"members":{"2":{"age":null}}})", 1, {}, "members.2.age: cannot be removed"},
+             Case{R"({"members":{"2":null}})", 1, {}, "members.2: cannot be removed"},
+             Case{R"({"members":{"2":{"age":5.5}}})", 1, {}, "members.2.age: must be a whole"},
+             Case{R"({"members":{"2":{"age":"5"}}})", 1, {}, "members.2.age: must be a whole"},
+             Case{R"({"members":{"2":{"age":100}}})", 1, {}, "members.2.age: 100 is out of range"},
+             Case{R"({"members":{"2":{"nickname":7}}})", 1, {}, "must be a text"},
+             Case{
+                 R"({"members":{"2":{"age":5,"stealth":1}}})", 1, {}, "members.2.stealth: no such"},
+             Case{R"({"version":2})", 1, {}, "version: must be 1"},
+             Case{R"({"format":"other"})", 1, {}, "format: must be"},
+             Case{R"([1,2])", 1, {}, "must be a JSON object"},
+             Case{"{\n  \"members\": {\n    \"2\": {,\n", 1, {}, "line 3, column"},
+             Case{"", 1, {}, "line 1, column 1"},
+         }) {
+        SCOPED_TRACE(c.patch);
+        test::write_file(path, before);
+        const Ran ran = run({"apply", "--no-backup", file}, c.patch);
+        EXPECT_EQ(ran.status, c.status) << ran.err;
+        EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;
+        EXPECT_EQ(now(), changed(before, c.changes));
+    }
+}
+
+TEST_F(Commands, ADumpAppliedBackChangesNoByte) {
+    // Control glyphs in the names, a sex of 7 and values above 99: all as read.
+    Bytes odd = before;
+    test::put_field(odd, layout::at(2, layout::nickname), "\x01\x7f\xdb", 9);
+    odd[layout::at(2, layout::sex)] = 7;
+    odd[skill(2, 3)] = 250;
+    test::write_file(path, odd);
+    const Ran dump = run({"dump", file});
+    const Ran ran = run({"apply", file}, dump.out);
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(now(), odd);
+    EXPECT_TRUE(character::backup_made_of(file).empty()) << "nothing written, no backup";
+}
+
+TEST_F(Commands, DryRunPrintsTheDumpAsItWouldBe) {
+    const Ran ran = run({"apply", "--dry-run", file}, R"({"members":{"3":{"age":42}}})");
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    Json expected = Json::parse(run({"dump", file}).out);
+    expected["members"]["3"]["age"] = 42;
+    EXPECT_EQ(Json::parse(ran.out), expected);
+    EXPECT_EQ(now(), before);
+}
+
+TEST_F(Commands, ApplyReadsAPatchFile) {
+    dir.make_file("patch.json", R"({"members":{"1":{"skills":{"riding":3}}}})");
+    EXPECT_EQ(run({"apply", "--no-backup", file, dir.inside("patch.json")}).status, 0);
+    EXPECT_EQ(now(), changed(before, {{skill(0, 17), 3}}));
+    EXPECT_EQ(run({"apply", file, dir.inside("none.json")}).status, 1);
+}
+
+TEST_F(Commands, AFileThatCannotBeUsedIsExitThreeAndLeftAlone) {
+    using test::Unusable;
+    for (Unusable kind : {Unusable::missing, Unusable::directory, Unusable::fifo,
+                          Unusable::too_short, Unusable::read_only}) {
+        const fs::path bad = test::make_unusable(kind, dir);
+        const test::PathState state = test::state_of(bad);
+        for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+                 {"dump", bad.string()},
+                 {"get", bad.string(), "1", "age"},
+                 {"set", bad.string(), "1", "age=5"},
+                 {"apply", bad.string()},
+                 {"restore", bad.string()},
+             }) {
+            SCOPED_TRACE(arguments[0] + " " + bad.string());
+            const Ran ran = run(arguments, R"({"members":{"1":{"age":5}}})");
+            EXPECT_EQ(ran.status, 3) << ran.err;
+            EXPECT_TRUE(ran.out.empty());
+            EXPECT_NE(ran.err.find(bad.filename().string()), std::string::npos) << ran.err;
+            if (kind == Unusable::missing) {
+                EXPECT_NE(ran.err.find("No such file."), std::string::npos) << ran.err;
+            }
+            EXPECT_EQ(test::state_of(bad), state);
+        }
+        test::lift_seams();
+    }
+}
+
+TEST_F(Commands, ALinkOutOfTheFolderIsRefused) {
+    test::TempDir elsewhere;
+    test::write_file(elsewhere.path / "REAL.SAV", before);
+    fs::create_symlink(elsewhere.path / "REAL.SAV", dir.path / "LINK.SAV");
+    const Ran ran = run({"set", dir.inside("LINK.SAV"), "1", "age=5"});
+    EXPECT_EQ(ran.status, 3);
+    EXPECT_NE(ran.err.find("links out of this folder"), std::string::npos) << ran.err;
+    EXPECT_EQ(test::read_file(elsewhere.path / "REAL.SAV"), before);
+}
+
+TEST_F(Commands, UsageErrorsAreExitTwo) {
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"dump"},
+             {"dump", file, file},
+             {"dump", "--schema", file},
+             {"dump", file, "--member"},
+             {"dump", file, "--dry-run"},
+             {"get", file, "1"},
+             {"get", file, "1", "age", "sex"},
+             {"set", file},
+             {"set", "--frobnicate", file, "1", "age=1"},
+             {"apply"},
+             {"apply", file, "a", "b"},
+             {"apply", "--no-backup=yes", file},
+             {"backups"},
+             {"restore", file, "a", "b"},
+         }) {
+        const Ran ran = run(arguments);
+        EXPECT_EQ(ran.status, 2) << arguments.size();
+        EXPECT_NE(ran.err.find("Usage: fenedit " + arguments[0]), std::string::npos) << ran.err;
+    }
+    EXPECT_EQ(now(), before);
+}
+
+// Another program writes the file between the command's read and its write.
+TEST_F(Commands, AFileChangedWhileTheCommandRanIsExitFive) {
+    struct Case {
+        const char* what;
+        void (*change)(const fs::path&, const Bytes&);
+    };
+    for (const Case& c : {
+             Case{"a byte of the party",
+                  [](const fs::path&p, const Bytes&b) {
+                      test::write_file(p, changed(b, {{skill(3, 0), 1}}));
+                  }},
+             Case{"another file put in its place",
+                  [](const fs::path&p, const Bytes&b) {
+                      test::write_file(p.string() + ".new", b);
+                      fs::rename(p.string() + ".new", p);
+                  }},
+             Case{"removed", [](const fs::path&p, const Bytes&) { fs::remove(p); }},
+         }) {
+        SCOPED_TRACE(c.what);
+        test::write_file(path, before);
+        const character::PartyRead read = character::read_party(file);
+        ASSERT_EQ(read.failure, character::SaveFailure::none);
+        c.change(path, before);
+        const test::PathState state = test::state_of(path);
+        commands::Party party = commands::party_of(read.bytes);
+        party[1].fields[0] = 1;
+        CommandIo io;
+        EXPECT_EQ(commands::write_changes(file, read, party, io), 5) << io.err;
+        EXPECT_NE(io.err.find("changed by another program"), std::string::npos) << io.err;
+        EXPECT_EQ(test::state_of(path), state);
+    }
+}
+
+// Whichever call fails, the command says done only when all of it is in the file; otherwise the
+// file holds the old bytes, or the message says it may be damaged and names the backup.
+TEST_F(Commands, AFaultAtAnyCallIsNeverTold) {
+    const Bytes wanted =
+        changed(before, {{skill(second, 15), 50}, {attribute(0, 0), 1}, {attribute_copy(0, 0), 1}});
+    const std::string patch =
+        R"({"members":{"2":{"skills":{"stealth":50}},"1":{"attributes":{"endurance":1}}}})";
+    test::inject_save_fault(0, test::SaveFault::io_error);
+    ASSERT_EQ(run({"apply", file}, patch).status, 0);
+    const int calls = test::save_calls_made();
+    ASSERT_GT(calls, 4);
+    int struck = 0;
+    for (const std::string command : {"set", "apply"}) {
+        for (test::SaveFault fault :
+             {test::SaveFault::no_space, test::SaveFault::io_error, test::SaveFault::interrupted,
+              test::SaveFault::short_transfer}) {
+            for (int nth = 1; nth <= calls + 2; ++nth) {
+                SCOPED_TRACE(command + " fault " + std::to_string(static_cast<int>(fault)) +
+                             " at call " + std::to_string(nth));
+                test::write_file(path, before);
+                character::forget_backups();
+                test::inject_save_fault(nth, fault);
+                const Ran ran = command == "set" ? run({"set", file, "2", "stealth=50"})
+                                                 : run({"apply", file}, patch);
+                struck += test::save_faults_struck();
+                test::restore_save_file_calls();
+                const Bytes after = now();
+                const Bytes expected =
+                    command == "set" ? changed(before, {{skill(second, 15), 50}}) : wanted;
+                if (ran.status == 0) {
+                    EXPECT_EQ(after, expected);
+                } else if (ran.err.find("may be damaged") == std::string::npos) {
+                    // A check that fails may also read as a file that changed: 5, nothing written.
+                    EXPECT_TRUE(ran.status >= 3 && ran.status <= 5) << ran.err;
+                    EXPECT_EQ(after, before) << ran.err;
+                } else {
+                    EXPECT_EQ(ran.status, 4);
+                    EXPECT_NE(ran.err.find("Its backup is"), std::string::npos) << ran.err;
+                }
+            }
+        }
+    }
+    EXPECT_GT(struck, 0);
+}
+
+TEST_F(Commands, EachWriteKeepsABackupFirst) {
+    ASSERT_EQ(run({"set", file, "2", "age=1"}).status, 0);
+    const std::string backup = character::backup_made_of(file);
+    ASSERT_FALSE(backup.empty());
+    EXPECT_EQ(test::read_file(backup), before);
+    character::forget_backups();
+    EXPECT_EQ(run({"set", "--no-backup", file, "2", "age=2"}).status, 0);
+    EXPECT_TRUE(character::backup_made_of(file).empty());
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// The commands of fenedit.exe under wine: dump, set, backups and restore on a save file whose
+// name needs UTF-16, checked byte by byte from this side.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "e2e/process.h"
+#include "support/temp_directory.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string windows_name(const fs::path& path) {
+    std::string name = "Z:" + path.string();
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+}
+
+std::string contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(WineCommands, DumpAndSetOnAFolderOfUnicodeName) {
+    const test::TempDir top;
+    // wine's first program in a fresh prefix starts slowly.
+    const e2e::RunOptions slow{{}, {}, 90s};
+    ASSERT_EQ(
+        e2e::run_process({WINE_RUN, MAKE_SAMPLES_EXE, windows_name(top.path)}, slow).exit_status,
+        0);
+    // Names that the ANSI code page cannot hold; a name of its own, so that its backups are too.
+    const fs::path folder = top.path / "Sävé Ωs";
+    fs::create_directory(folder);
+    const fs::path save = folder / "Пäрty.SAV";
+    fs::copy_file(top.path / "PARTY1.SAV", save);
+    const std::string file = windows_name(save);
+    const std::string before = contents(save);
+    ASSERT_GT(before.size(), 2181u);
+
+    const e2e::ProcessResult dump =
+        e2e::run_process({WINE_RUN, FENEDIT_EXE, "dump", file, "--member", "2"}, slow);
+    ASSERT_EQ(dump.exit_status, 0) << dump.err;
+    EXPECT_EQ(dump.out.find('\r'), std::string::npos) << "standard output passes bytes as they are";
+    EXPECT_NE(dump.out.find("\"format\": \"fenedit-party\""), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("\"2\": {"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("\"stealth\": "), std::string::npos) << dump.out;
+
+    const e2e::ProcessResult set = e2e::run_process(
+        {WINE_RUN, FENEDIT_EXE, "set", file, "2", "stealth=50", "nickname=Ålf"}, slow);
+    ASSERT_EQ(set.exit_status, 0) << set.err;
+    std::string expected = before;
+    expected[965 + 104] = 50;                      // member 2's Stealth
+    expected.replace(965 + 44, 4, "\x8Flf\0", 4);  // its nickname, Å in code page 437
+    EXPECT_EQ(contents(save), expected);
+
+    const e2e::ProcessResult refused =
+        e2e::run_process({WINE_RUN, FENEDIT_EXE, "set", file, "2", "age=150"}, slow);
+    EXPECT_EQ(refused.exit_status, 1);
+    EXPECT_NE(refused.err.find("age: 150 is out of range"), std::string::npos) << refused.err;
+    EXPECT_EQ(contents(save), expected);
+
+    const e2e::ProcessResult get =
+        e2e::run_process({WINE_RUN, FENEDIT_EXE, "get", file, "2", "nickname"}, slow);
+    EXPECT_EQ(get.out, "Ålf\n");
+
+    // The set kept the file as it was; restore puts that back whole, by a file moved over it.
+    const e2e::ProcessResult listed =
+        e2e::run_process({WINE_RUN, FENEDIT_EXE, "backups", file}, slow);
+    ASSERT_EQ(listed.exit_status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("Пäрty.SAV."), std::string::npos) << listed.out;
+    const e2e::ProcessResult restored =
+        e2e::run_process({WINE_RUN, FENEDIT_EXE, "restore", "--no-backup", file}, slow);
+    ASSERT_EQ(restored.exit_status, 0) << restored.err;
+    EXPECT_EQ(contents(save), before);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
+    EXPECT_EQ(entries, 1) << "no temporary file is left beside it";
+}
+
+}  // namespace
