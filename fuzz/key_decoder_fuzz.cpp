@@ -16,7 +16,8 @@ namespace {
 bool known_scan_code(std::uint8_t code) {
     return (code >= 0x3B && code <= 0x44) || code == 0x85 || code == 0x86 ||
            (code >= 0x47 && code <= 0x49) || code == 0x4B || code == 0x4D ||
-           (code >= 0x4F && code <= 0x53) || code == 0x81;  // 0x81: Alt+0
+           (code >= 0x4F && code <= 0x53) || code == 0x81 ||  // 0x81: Alt+0
+           code == 0xFE;                                      // the mouse
 }
 
 [[noreturn]] void fail(const char* what) {
@@ -92,20 +93,49 @@ const std::vector<KeyForm>& key_forms() {
          "0",
          {0, 0x81}},
         {"\x13", {0x13}},  // Alt+0, Ctrl+S
+        // What terminals send of their own: answers are swallowed, the mouse is a key.
+        {"\x1b[?1;2c", {}},
+        {"\x1b[?62;22;52c", {}},
+        {"\x1b[<0;300;20M", {0, 0xFE}},
+        {"\x1b[<65;1;2M", {0, 0xFE}},
+        {"\x1b[<0;3;4m", {}},
+        {"\x1b[<35;3;4M", {}},
     };
+    return forms;
+}
+
+// The kitty keyboard protocol's forms, sent only while it is on.
+const std::vector<KeyForm>& kitty_forms() {
+    static const std::vector<KeyForm> forms = [] {
+        std::vector<KeyForm> all = key_forms();
+        all.insert(all.end(), {
+                                  {"\x1b[27u", {0x1B}},
+                                  {"\x1b[P", {0, 0x3B}},
+                                  {"\x1b[S", {0, 0x3E}},
+                                  {"\x1b[115;5u", {0x13}},
+                                  {"\x1b[99;5u", {0x03}},
+                                  {"\x1b[48;3u", {0, 0x81}},
+                                  {"\x1b[9;2u", {0x09}},
+                                  {"\x1b[57414u", {0x0D}},
+                                  {"\x1b[57419;129u", {0, 0x48}},
+                              });
+        return all;
+    }();
     return forms;
 }
 
 // Keys chosen by the input, each byte of them `gap` ms after the last (below the escape
 // delay); now and then a lone Esc, after which the wait runs out with nothing read.
-void expect_keys_as_sent(const std::uint8_t* data, std::size_t size) {
+void expect_keys_as_sent(const std::uint8_t* data, std::size_t size, bool kitty) {
+    const std::vector<KeyForm>& forms = kitty ? kitty_forms() : key_forms();
     host::KeyDecoder decoder;
+    decoder.use_kitty_keys(kitty);
     std::vector<std::uint8_t> codes, want;
     std::int64_t now = 0;
     for (std::size_t i = 0; i < size; ++i) {
-        const std::size_t choice = data[i] % (key_forms().size() + 1);
+        const std::size_t choice = data[i] % (forms.size() + 1);
         const std::int64_t gap = data[i] >> 7 ? 0 : 20;
-        if (choice == key_forms().size()) {
+        if (choice == forms.size()) {
             now += gap;
             decoder.feed(0x1B, now, codes);
             const auto due = decoder.deadline();
@@ -115,7 +145,7 @@ void expect_keys_as_sent(const std::uint8_t* data, std::size_t size) {
             want.push_back(0x1B);
             continue;
         }
-        const KeyForm& form = key_forms()[choice];
+        const KeyForm& form = forms[choice];
         for (const char byte : form.bytes) {
             now += gap;
             decoder.feed(static_cast<std::uint8_t>(byte), now, codes);
@@ -126,36 +156,54 @@ void expect_keys_as_sent(const std::uint8_t* data, std::size_t size) {
     if (codes != want) fail("the keys sent are not the keys that came out");
 }
 
+// Each key_mouse comes with one report.
+void expect_a_report_for_each_mouse_key(host::KeyDecoder& decoder,
+                                        const std::vector<std::uint8_t>& codes, std::size_t from) {
+    std::size_t mouse_keys = 0;
+    for (std::size_t i = from; i + 1 < codes.size(); ++i) {
+        if (codes[i] == 0) mouse_keys += codes[++i] == 0xFE ? 1 : 0;
+    }
+    if (decoder.take_mouse_reports().size() != mouse_keys) fail("a mouse key without its report");
+}
+
 }  // namespace
 
 // The input is pairs: a time byte (low 6 bits: milliseconds since the last byte; bit 7: the
 // wait ran out before this byte came) and the byte itself.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    host::KeyDecoder decoder;
-    std::vector<std::uint8_t> codes;
-    std::int64_t now = 0;
-    for (std::size_t i = 0; i + 1 < size; i += 2) {
-        now += data[i] & 0x3F;
-        if ((data[i] & 0x80) != 0) {
-            if (const auto due = decoder.deadline()) {
-                const std::size_t before = codes.size();
-                decoder.expire(*due + 1, codes);
-                expect_whole_keys(codes, before);
-                if (decoder.deadline()) fail("still waiting after the deadline passed");
-                now = std::max(now, *due + 1);
+    // As a user's run has it: asking the terminal after a read that ends inside a key (here
+    // after every byte), and with the kitty keyboard protocol's forms once it reports it.
+    for (const bool asking : {false, true}) {
+        host::KeyDecoder decoder(host::default_escape_delay_ms, host::InputCharset::utf8, asking);
+        std::vector<std::uint8_t> codes;
+        std::int64_t now = 0;
+        for (std::size_t i = 0; i + 1 < size; i += 2) {
+            now += data[i] & 0x3F;
+            if ((data[i] & 0x80) != 0) {
+                if (const auto due = decoder.deadline()) {
+                    const std::size_t before = codes.size();
+                    decoder.expire(*due + 1, codes);
+                    expect_whole_keys(codes, before);
+                    expect_a_report_for_each_mouse_key(decoder, codes, before);
+                    if (decoder.deadline()) fail("still waiting after the deadline passed");
+                    now = std::max(now, *due + 1);
+                }
+            }
+            const std::size_t before = codes.size();
+            decoder.feed(data[i + 1], now, codes);
+            expect_whole_keys(codes, before);
+            expect_a_report_for_each_mouse_key(decoder, codes, before);
+            if (decoder.wants_query()) decoder.query_sent(now);
+            if (const auto due = decoder.deadline(); due && *due < now) {
+                fail("a deadline before the byte that set it");
             }
         }
         const std::size_t before = codes.size();
-        decoder.feed(data[i + 1], now, codes);
+        decoder.expire(now + 1'000'000, codes);
         expect_whole_keys(codes, before);
-        if (const auto due = decoder.deadline(); due && *due < now) {
-            fail("a deadline before the byte that set it");
-        }
+        if (decoder.deadline()) fail("a key left half received after every wait ran out");
     }
-    const std::size_t before = codes.size();
-    decoder.expire(now + 1'000'000, codes);
-    expect_whole_keys(codes, before);
-    if (decoder.deadline()) fail("a key left half received after every wait ran out");
-    expect_keys_as_sent(data, size);
+    expect_keys_as_sent(data, size, false);
+    expect_keys_as_sent(data, size, true);
     return 0;
 }

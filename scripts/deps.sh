@@ -5,9 +5,9 @@
 # library is header-only, so the Windows build takes the same header.
 run_packages="cmake ninja-build g++ nlohmann-json3-dev"
 # What the whole suite needs besides; groff-base renders the manual page, dpkg-dev gives the
-# package its dependencies, lintian and zip are scripts/package's, and jq edits a dump in the
-# end-to-end test of the commands.
-test_packages="$run_packages libgtest-dev libbenchmark-dev tmux git clang libclang-rt-14-dev locales groff-base dpkg-dev lintian zip jq"
+# package its dependencies, lintian and zip are scripts/package's, jq edits a dump in the
+# end-to-end test of the commands, and kitty, xvfb and xdotool run the test in a real kitty.
+test_packages="$run_packages libgtest-dev libbenchmark-dev tmux git clang libclang-rt-14-dev locales groff-base dpkg-dev lintian zip jq kitty xvfb xdotool"
 
 # The Windows build and wine for its tests: scripts/test installs them as root, and runs the
 # windows preset whenever they are there.

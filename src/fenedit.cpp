@@ -12,6 +12,7 @@
 #include "commands/command_main.h"
 #include "flow/program.h"
 #include "host/console_host.h"
+#include "host/mouse.h"
 #include "host/start_directory.h"
 
 namespace {
@@ -41,6 +42,8 @@ constexpr const char* help_text =
     "  -h, --help       print this help and exit\n"
     "  -V, --version    print the version and exit\n"
     "      --no-backup  no copy into the backups folder before a file's first save\n"
+    "      --no-mouse   leave the mouse to the terminal; while fenedit has it,\n"
+    "                   Shift+drag selects text\n"
     "  --               end the options: what follows is DIR\n"
     "\n"
     "Keys:\n"
@@ -69,6 +72,7 @@ struct Arguments {
     bool help = false;
     bool version = false;
     bool no_backup = false;
+    bool no_mouse = false;
     std::optional<std::string> directory;
 };
 
@@ -83,6 +87,7 @@ constexpr std::array option_table = {
     OptionRow{"--help", 'h', &Arguments::help},
     OptionRow{"--version", 'V', &Arguments::version},
     OptionRow{"--no-backup", 0, &Arguments::no_backup},
+    OptionRow{"--no-mouse", 0, &Arguments::no_mouse},
 };
 
 // A name as it can be shown on a terminal: no control byte of it reaches the terminal.
@@ -194,6 +199,7 @@ int main(int argc, char** argv) {
     }
     if (arguments.version) return print(version_text);
     if (arguments.no_backup) character::backups_enabled = false;
+    if (arguments.no_mouse) host::mouse_off();
     if (arguments.directory && !enter_directory(*arguments.directory)) return 2;
     return host::run_on_console(flow::main);
 }

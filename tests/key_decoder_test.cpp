@@ -155,7 +155,7 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
     check({
         {"\x1b[Z", {}},
         {"\x1b[99~", {}},
-        {"\x1b[<0;10;20M", {}},
+        {"\x1b[<0;10;20m", {}},  // a mouse button's release
         {"\x1b[?1;2c", {}},
         {"\x1b[24;80R", {}},
         {"\x1b[1;5;3A", {}},
@@ -269,6 +269,14 @@ TEST(KeyDecoder, EightBitLocalesTakeSingleBytesInTheirOwnSet) {
     EXPECT_EQ(decode("\xe9"), Codes{});  // in UTF-8 an unfinished character
 }
 
+// KOI8-R has graphics where the ISO 8859 sets have C1 controls: its ° (0x9C) is typed as °.
+TEST(KeyDecoder, KoiEightTakesItsBytesFrom0x80On) {
+    const test::ScopedLocale locale("KOI8-R");
+    if (!locale.ok()) GTEST_SKIP() << locale.problem();
+    EXPECT_EQ(decode("\x9c", InputCharset::locale), Codes{0xF8});
+    EXPECT_EQ(decode("\x80\x8d", InputCharset::locale), (Codes{0xC4, 0xDB}));
+}
+
 // A lone Esc is told from a sequence by the time until the next byte.
 TEST(KeyDecoder, EscWaitDecides) {
     struct Timed {
@@ -296,6 +304,326 @@ TEST(KeyDecoder, EscWaitDecides) {
         decoder.expire(10'000, got);
         EXPECT_EQ(got, codes) << "delay " << delay;
     }
+}
+
+// The terminal's answer to the device attributes query tells a lone Esc at once: it comes
+// after whatever rest of a key was on its way. Each step is bytes arriving at a time; after
+// each the decoder is asked whether to send a query, as the backend does after a read, and
+// `at_once` is what has come out by then. `later` is what the end of every wait adds.
+TEST(KeyDecoder, TheDeviceAttributesAnswerTellsALoneEsc) {
+    struct Step {
+        std::int64_t ms;
+        std::string bytes;
+    };
+    struct AnswerCase {
+        const char* what;
+        std::vector<Step> steps;
+        Codes at_once;
+        Codes later;
+        bool still_asking;
+    };
+    const std::string answer = "\x1b[?62;22;52c";
+    const std::string tmux_answer = "\x1b[?1;2c";
+    for (const auto& [what, steps, at_once, later, still_asking] : {
+             AnswerCase{"alone", {{0, answer}}, {}, {}, true},
+             AnswerCase{
+                 "lone Esc, then the answer", {{0, "\x1b"}, {1, tmux_answer}}, {0x1B}, {}, true},
+             AnswerCase{"lone Esc, the answer split after its ESC and after its '?'",
+                        {{0, "\x1b"}, {1, "\x1b"}, {300, "[?"}, {900, "62c"}},
+                        {0x1B},
+                        {},
+                        true},
+             AnswerCase{"a key whose rest comes slowly, then the answer",
+                        {{0, "\x1b"}, {60, "["}, {120, "C"}, {121, answer}},
+                        ext(0x4D),
+                        {},
+                        true},
+             AnswerCase{"a key split after its '[', then the answer",
+                        {{0, "\x1b[1;5"}, {500, "A"}, {501, answer}},
+                        ext(0x48),
+                        {},
+                        true},
+             AnswerCase{"a half UTF-8 character, its rest, then the answer",
+                        {{0, "\xc3"}, {90, "\xa9"}, {91, answer}},
+                        {0x82},
+                        {},
+                        true},
+             AnswerCase{"a key, then the answer",
+                        {{0, "\x1b[A" + answer + "x"}},
+                        {0, 0x48, 'x'},
+                        {},
+                        true},
+             AnswerCase{"the answer between keys",
+                        {{0, "a"}, {1, answer}, {2, "\x1bOP"}},
+                        {'a', 0, 0x3B},
+                        {},
+                        true},
+             AnswerCase{"Esc twice before the answer",
+                        {{0, "\x1b"}, {1, "\x1b"}, {2, answer}},
+                        {0x1B, 0x1B},
+                        {},
+                        true},
+             AnswerCase{"Esc, then Esc and the answer in one read",
+                        {{0, "\x1b"}, {1, "\x1b" + answer}},
+                        {0x1B, 0x1B},
+                        {},
+                        true},
+         }) {
+        SCOPED_TRACE(what);
+        host::KeyDecoder decoder(40, InputCharset::utf8, true);
+        Codes codes;
+        // the run's first query, at start, already answered
+        decoder.query_sent(0);
+        for (const char c : tmux_answer) decoder.feed(static_cast<std::uint8_t>(c), 0, codes);
+        for (const auto& [ms, bytes] : steps) {
+            for (const char c : bytes) decoder.feed(static_cast<std::uint8_t>(c), ms, codes);
+            if (decoder.wants_query()) decoder.query_sent(ms);
+        }
+        EXPECT_EQ(codes, at_once);
+        EXPECT_EQ(decoder.queries_pending(), 0);
+        codes.clear();
+        decoder.expire(100'000, codes);
+        EXPECT_EQ(codes, later);
+        EXPECT_EQ(decoder.asking(), still_asking);
+    }
+}
+
+// A terminal that never answers: once a query has gone unanswered for the patience, the wait
+// alone decides; an answer that comes after all is swallowed and turns asking on again.
+TEST(KeyDecoder, AnUnansweredQueryLeavesTheWaitToDecide) {
+    host::KeyDecoder decoder(40, InputCharset::utf8, true);
+    Codes codes;
+    decoder.feed(0x1B, 100, codes);
+    ASSERT_TRUE(decoder.wants_query());
+    decoder.query_sent(100);
+    EXPECT_EQ(decoder.deadline(), 100 + host::answer_patience_ms);
+    decoder.expire(100 + host::answer_patience_ms + 1, codes);
+    EXPECT_EQ(codes, Codes{0x1B});
+    EXPECT_FALSE(decoder.asking());
+    decoder.feed(0x1B, 5000, codes);
+    EXPECT_FALSE(decoder.wants_query());
+    EXPECT_EQ(decoder.deadline(), 5040);
+    decoder.expire(5041, codes);
+    EXPECT_EQ(codes, (Codes{0x1B, 0x1B}));
+    // the late answer, split
+    for (const char c : std::string("\x1b[?6")) {
+        decoder.feed(static_cast<std::uint8_t>(c), 6000, codes);
+    }
+    for (const char c : std::string("2c")) decoder.feed(static_cast<std::uint8_t>(c), 6020, codes);
+    EXPECT_EQ(codes, (Codes{0x1B, 0x1B}));
+    EXPECT_TRUE(decoder.asking());
+    EXPECT_EQ(decoder.queries_pending(), 0);
+
+    // The query at start, never answered, sets a deadline of its own while no key is typed.
+    host::KeyDecoder at_start(40, InputCharset::utf8, true);
+    at_start.query_sent(0);
+    EXPECT_EQ(at_start.deadline(), host::answer_patience_ms);
+    at_start.expire(host::answer_patience_ms + 1, codes);
+    EXPECT_FALSE(at_start.asking());
+    EXPECT_FALSE(at_start.deadline());
+    EXPECT_EQ(codes, (Codes{0x1B, 0x1B}));
+
+    // The patience runs out while a key is half received: the key is read by the wait, and
+    // no deadline is left behind in the past.
+    host::KeyDecoder overdue(40, InputCharset::utf8, true);
+    Codes keys;
+    overdue.query_sent(0);
+    overdue.feed(0x1B, host::answer_patience_ms - 10, keys);
+    overdue.feed('O', host::answer_patience_ms + 20, keys);
+    EXPECT_FALSE(overdue.asking());
+    EXPECT_EQ(overdue.deadline(), host::answer_patience_ms + 60);
+    overdue.feed('A', host::answer_patience_ms + 30, keys);
+    EXPECT_EQ(keys, ext(0x48));
+    EXPECT_FALSE(overdue.deadline());
+
+    // Asking was not wanted: never asks, whatever comes.
+    host::KeyDecoder quiet(40, InputCharset::utf8, false);
+    quiet.feed(0x1B, 0, codes);
+    EXPECT_FALSE(quiet.wants_query());
+}
+
+// While the answer is awaited an ESC waits, but a key that no answer begins with, longer after
+// it than a key's bytes come, shows it was an Esc: both come, as the wait would have had them.
+TEST(KeyDecoder, AKeyLongAfterAnEscAwaitingTheAnswerIsAKeyOfItsOwn) {
+    for (const auto& [gap, codes] : {std::pair{200, Codes{0x1B, 'x'}}, std::pair{20, Codes{}}}) {
+        host::KeyDecoder decoder(40, InputCharset::utf8, true);
+        Codes got;
+        decoder.query_sent(0);  // the one at start, not answered yet
+        decoder.feed(0x1B, 500, got);
+        decoder.feed('x', 500 + gap, got);  // Alt+x when it comes with the ESC
+        EXPECT_EQ(got, codes) << gap;
+    }
+}
+
+// While an answer is awaited, a half-received key waits for it, not the timer: over a slow
+// link the answer takes a round trip, and an Esc acts when it comes.
+TEST(KeyDecoder, AnsweringTerminalsAreWaitedFor) {
+    host::KeyDecoder decoder(40, InputCharset::utf8, true);
+    Codes codes;
+    decoder.query_sent(0);
+    for (const char c : std::string("\x1b[?1;2c"))
+        decoder.feed(static_cast<std::uint8_t>(c), 5, codes);
+    decoder.feed(0x1B, 1000, codes);
+    ASSERT_TRUE(decoder.wants_query());
+    decoder.query_sent(1000);
+    EXPECT_EQ(decoder.deadline(), 1000 + host::answer_patience_ms);
+    decoder.expire(1500, codes);
+    EXPECT_TRUE(codes.empty());
+    decoder.feed(0x1B, 1700, codes);  // the answer, a round trip of 700 ms later
+    EXPECT_EQ(codes, Codes{0x1B});
+    for (const char c : std::string("[?1;2c"))
+        decoder.feed(static_cast<std::uint8_t>(c), 1700, codes);
+    EXPECT_FALSE(decoder.deadline());
+    // An answer lost on the way: the patience runs out once, and the wait decides from then on.
+    decoder.feed(0x1B, 5000, codes);
+    decoder.query_sent(5000);
+    decoder.expire(5000 + host::answer_patience_ms + 1, codes);
+    EXPECT_EQ(codes, (Codes{0x1B, 0x1B}));
+    EXPECT_FALSE(decoder.asking());
+}
+
+// The kitty keyboard protocol's forms, read only while it is on; off, the same bytes keep
+// their old meaning (CSI P is the SCO console's F4) or are dropped whole.
+TEST(KeyDecoder, KittyKeyboardProtocolForms) {
+    struct KittyCase {
+        const char* bytes;
+        Codes on, off;
+    };
+    for (const auto& [bytes, on, off] : {
+             KittyCase{"\x1b[27u", {0x1B}, {}},
+             KittyCase{"\x1b[27;1u", {0x1B}, {}},
+             KittyCase{"\x1b[P", ext(0x3B), ext(0x3E)},  // F1; the SCO console's F4
+             KittyCase{"\x1b[Q", ext(0x3C), ext(0x3F)},
+             KittyCase{"\x1b[R", ext(0x3D), ext(0x40)},
+             KittyCase{"\x1b[S", ext(0x3E), ext(0x41)},
+             KittyCase{"\x1b[1;5P", ext(0x3B), ext(0x3B)},
+             KittyCase{"\x1b[13~", ext(0x3D), ext(0x3D)},  // kitty's F3
+             KittyCase{"\x1b[15~", ext(0x3F), ext(0x3F)},
+             KittyCase{"\x1b[24~", ext(0x86), ext(0x86)},
+             KittyCase{"\x1b[A", ext(0x48), ext(0x48)},
+             KittyCase{"\x1b[115;5u", {0x13}, {}},    // Ctrl+S
+             KittyCase{"\x1b[99;5u", {0x03}, {}},     // Ctrl+C
+             KittyCase{"\x1b[122;5u", {0x1A}, {}},    // Ctrl+Z
+             KittyCase{"\x1b[97;6u", {0x01}, {}},     // Ctrl+Shift+A
+             KittyCase{"\x1b[48;3u", ext(0x81), {}},  // Alt+0
+             KittyCase{"\x1b[49;3u", {}, {}},         // Alt+1: no key
+             KittyCase{"\x1b[9;2u", {0x09}, {}},      // Shift+Tab, taken as Tab
+             KittyCase{"\x1b[13;5u", {0x0D}, {}},     // Ctrl+Enter
+             KittyCase{"\x1b[127;5u", {0x08}, {}},
+             KittyCase{"\x1b[57414u", {0x0D}, {}},      // the keypad's Enter
+             KittyCase{"\x1b[57414;129u", {0x0D}, {}},  // ... with Num Lock on
+             KittyCase{"\x1b[57419u", ext(0x48), {}},   // the keypad's arrows
+             KittyCase{"\x1b[57420u", ext(0x50), {}},
+             KittyCase{"\x1b[57417u", ext(0x4B), {}},
+             KittyCase{"\x1b[57418u", ext(0x4D), {}},
+             KittyCase{"\x1b[57421u", ext(0x49), {}},
+             KittyCase{"\x1b[57426u", ext(0x53), {}},
+             KittyCase{"\x1b[57399u", {'0'}, {}},
+             KittyCase{"\x1b[57408u", {'9'}, {}},
+             KittyCase{"\x1b[57413u", {'+'}, {}},
+             KittyCase{"\x1b[57427u", {}, {}},    // the keypad's 5 without Num Lock
+             KittyCase{"\x1b[233u", {0x82}, {}},  // é, as a code
+             KittyCase{"\x1b[115;9u", {}, {}},    // Super+S
+             KittyCase{"\x1b[1114111u", {}, {}},  // longer than any key's number
+             KittyCase{"\x1b[;5u", {}, {}},
+             KittyCase{"\x1b[?1u", {}, {}},  // the protocol's report: never a key
+             KittyCase{"\x1b[115;5u\x1b[27u", {0x13, 0x1B}, {}},
+         }) {
+        for (const bool kitty : {true, false}) {
+            host::KeyDecoder decoder(40, InputCharset::utf8);
+            decoder.use_kitty_keys(kitty);
+            Codes codes;
+            for (const char c : std::string(bytes))
+                decoder.feed(static_cast<std::uint8_t>(c), 0, codes);
+            decoder.expire(1000, codes);
+            EXPECT_EQ(codes, kitty ? on : off)
+                << (kitty ? "on: " : "off: ") << testing::PrintToString(std::string(bytes));
+        }
+    }
+}
+
+// SGR mouse reports: a left press or a turn of the wheel is key_mouse with its report, in
+// order with the keys; anything else a mouse sends is dropped whole.
+TEST(KeyDecoder, MouseReports) {
+    using host::MouseAction;
+    using host::MouseReport;
+    struct MouseCase {
+        const char* bytes;
+        Codes codes;
+        std::vector<MouseReport> reports;
+    };
+    const Codes mouse = ext(0xFE);
+    for (const auto& [bytes, codes, reports] : {
+             MouseCase{"\x1b[<0;10;20M", mouse, {{MouseAction::click, 20, 10}}},
+             MouseCase{"\x1b[<0;1;1M", mouse, {{MouseAction::click, 1, 1}}},
+             MouseCase{"\x1b[<0;300;20M", mouse, {{MouseAction::click, 20, 300}}},  // past 223
+             MouseCase{"\x1b[<0;2000;1000M", mouse, {{MouseAction::click, 1000, 2000}}},
+             MouseCase{"\x1b[<64;5;6M", mouse, {{MouseAction::wheel_up, 6, 5}}},
+             MouseCase{"\x1b[<65;5;6M", mouse, {{MouseAction::wheel_down, 6, 5}}},
+             MouseCase{"\x1b[<4;3;4M", mouse, {{MouseAction::click, 4, 3}}},      // with Shift
+             MouseCase{"\x1b[<16;3;4M", mouse, {{MouseAction::click, 4, 3}}},     // with Ctrl
+             MouseCase{"\x1b[<80;3;4M", mouse, {{MouseAction::wheel_up, 4, 3}}},  // Ctrl+wheel
+             MouseCase{"\x1b[<0;3;4m", {}, {}},                                   // release
+             MouseCase{"\x1b[<1;3;4M", {}, {}},   // the middle button
+             MouseCase{"\x1b[<2;3;4M", {}, {}},   // the right button
+             MouseCase{"\x1b[<32;3;4M", {}, {}},  // motion with the left button held
+             MouseCase{"\x1b[<35;3;4M", {}, {}},  // motion, no button
+             MouseCase{"\x1b[<66;3;4M", {}, {}},  // the wheel to the side
+             MouseCase{"\x1b[<0;3M", {}, {}},
+             MouseCase{"\x1b[<0;3;4;5M", {}, {}},
+             MouseCase{"\x1b[<0;;4M", {}, {}},
+             MouseCase{"\x1b[<0;100000;4M", {}, {}},
+             MouseCase{"\x1b[<0;3:1;4M", {}, {}},
+             MouseCase{"\x1b[0;3;4M", {}, {}},  // no marker: not a report
+             MouseCase{"a\x1b[<0;3;4M\x1b[<0;3;4mb\x1b[<65;1;2M\r",
+                       {'a', 0, 0xFE, 'b', 0, 0xFE, 0x0D},
+                       {{MouseAction::click, 4, 3}, {MouseAction::wheel_down, 2, 1}}},
+         }) {
+        host::KeyDecoder decoder(40, InputCharset::utf8);
+        Codes got;
+        for (const char c : std::string(bytes)) decoder.feed(static_cast<std::uint8_t>(c), 0, got);
+        decoder.expire(1000, got);
+        EXPECT_EQ(got, codes) << testing::PrintToString(std::string(bytes));
+        EXPECT_EQ(decoder.take_mouse_reports(), reports)
+            << testing::PrintToString(std::string(bytes));
+        EXPECT_TRUE(decoder.take_mouse_reports().empty());
+    }
+}
+
+// A report split across reads, its pieces far apart: while the terminal's answer is awaited
+// it is still one report.
+TEST(KeyDecoder, SplitMouseReports) {
+    const std::string report = "\x1b[<0;120;7M";
+    for (std::size_t split = 1; split < report.size(); ++split) {
+        SCOPED_TRACE(split);
+        host::KeyDecoder decoder(40, InputCharset::utf8, true);
+        Codes codes;
+        for (std::size_t i = 0; i < report.size(); ++i) {
+            decoder.feed(static_cast<std::uint8_t>(report[i]), i < split ? 0 : 500, codes);
+            if (i + 1 == split && decoder.wants_query()) decoder.query_sent(0);
+        }
+        for (const char c : std::string("\x1b[?1;2c")) {
+            decoder.feed(static_cast<std::uint8_t>(c), 501, codes);
+        }
+        EXPECT_EQ(codes, ext(0xFE));
+        EXPECT_EQ(decoder.take_mouse_reports(),
+                  (std::vector<host::MouseReport>{{host::MouseAction::click, 7, 120}}));
+    }
+}
+
+// The protocol's report comes once, for the backend to push the protocol.
+TEST(KeyDecoder, TheKeyboardProtocolReportIsTakenOnce) {
+    host::KeyDecoder decoder(40, InputCharset::utf8, true);
+    Codes codes;
+    decoder.query_sent(0);
+    EXPECT_FALSE(decoder.take_keyboard_report());
+    for (const char c : std::string("\x1b[?0u\x1b[?62;22c")) {
+        decoder.feed(static_cast<std::uint8_t>(c), 1, codes);
+    }
+    EXPECT_TRUE(decoder.take_keyboard_report());
+    EXPECT_FALSE(decoder.take_keyboard_report());
+    EXPECT_EQ(decoder.queries_pending(), 0);
+    EXPECT_TRUE(codes.empty());
 }
 
 TEST(KeyDecoder, DeadlineOnlyWhileAKeyIsHalfReceived) {

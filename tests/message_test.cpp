@@ -68,3 +68,19 @@ TEST(Message, AboutANameOnTheHeadingsLineOrOnLinesOfItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click closes the window as a key does; a turn of the wheel does not.
+TEST(Message, AClickClosesItAndTheWheelDoesNot) {
+    const host::MouseEvent wheel{host::MouseAction::wheel_down, 10, 10};
+    const host::MouseEvent click{host::MouseAction::click, 0, 0};
+    const auto ran =
+        test::run_scripted({host::key_mouse, host::key_mouse, host::key_esc},
+                           [] { screen::show_message({"a message"}); }, {wheel, click});
+    EXPECT_EQ(ran.key_frames().size(), 2u);  // waited through the wheel, closed by the click
+    EXPECT_EQ(ran.backend.keys_left(), 1u);
+    EXPECT_EQ(host::text_screen.cells, host::TextScreen{}.cells);
+}
+
+}  // namespace

@@ -37,11 +37,16 @@ struct Picked {
 };
 
 // The picker as main calls it.
-Picked pick(const std::vector<Key>& keys, void (*on_open)() = nullptr) {
+// Each host::key_mouse among the keys stands for the next of `mouse_events`.
+Picked pick(const std::vector<Key>& keys, void (*on_open)() = nullptr,
+            const std::vector<host::MouseEvent>& mouse_events = {}) {
     screen::PickResult result{"?", -1, false};
-    auto run = test::run_scripted(keys, [&] {
-        result = screen::pick_file({8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", on_open});
-    });
+    auto run = test::run_scripted(
+        keys,
+        [&] {
+            result = screen::pick_file({8, 4, 12, 35, 0, 0x71, 0x70, 0x5E, true, "*.SAV", on_open});
+        },
+        mouse_events);
     return {std::move(run), result.path, result.state, result.read_a_key};
 }
 
@@ -193,6 +198,58 @@ TEST_F(PickFileKeys, LeftFromTheViewsFirstEntryMovesTheViewUp) {
 
 TEST_F(PickFileKeys, SearchByFirstCharacter) {
     expect_after_keys(test::picker_search_cases());
+}
+
+// Where a name stands in the picker's interior (rows 9 to 11), for a click on it.
+host::MouseEvent click_on(const host::TextScreen& screen, const std::string& name) {
+    for (int row = 9; row <= 11; ++row) {
+        // The interior's cells, ASCII names among blanks: a byte each.
+        const std::size_t at = test::row_text(screen, row, 5, 30).find(" " + name + " ");
+        if (at != std::string::npos) {
+            return {host::MouseAction::click, static_cast<std::uint8_t>(row),
+                    static_cast<std::uint8_t>(5 + at + 2)};
+        }
+    }
+    ADD_FAILURE() << name << " is not in the view";
+    return {};
+}
+
+// A click moves the bar to the entry, a click on the entry under the bar opens it; the wheel
+// is PgUp and PgDn; a click beside the entries, on the frame or outside it does nothing.
+TEST_F(PickFileKeys, ClicksAndTheWheel) {
+    using host::MouseAction;
+    const host::TextScreen first = pick({key_esc}).run.key_frames()[0].screen;
+    const host::MouseEvent on_a3 = click_on(first, test::host_path("a3/"));
+    const Picked clicked =
+        pick({host::key_mouse, host::key_mouse, key_esc}, nullptr, {on_a3, on_a3});
+    const auto frames = clicked.run.key_frames();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(test::picker_bar(frames[1].screen), test::host_path("a3/"));
+    EXPECT_NE(test::row_text(frames[2].screen, 8).find(test::host_path("a3/*.SAV")),
+              std::string::npos);
+    EXPECT_EQ(clicked.state, screen::kit_escape);
+
+    for (const host::MouseEvent beside : {
+             host::MouseEvent{MouseAction::click, 8, 10},         // the frame's top
+             host::MouseEvent{MouseAction::click, 9, 4},          // its left side
+             host::MouseEvent{MouseAction::click, 9, 36},         // outside it
+             host::MouseEvent{MouseAction::click, 20, 10},        // below it
+             host::MouseEvent{MouseAction::click, on_a3.row, 5},  // the margin before a column
+         }) {
+        const auto still = pick({host::key_mouse, key_esc}, nullptr, {beside}).run.key_frames();
+        EXPECT_EQ(still[1].screen.cells, first.cells)
+            << int(beside.row) << "," << int(beside.column);
+    }
+
+    const host::MouseEvent down{MouseAction::wheel_down, 3, 3};
+    const host::MouseEvent up{MouseAction::wheel_up, 10, 10};
+    const auto wheel =
+        pick({host::key_mouse, host::key_mouse, key_esc}, nullptr, {down, up}).run.key_frames();
+    const auto paged = pick({host::key_pgdn, host::key_pgup, key_esc}).run.key_frames();
+    for (std::size_t k = 1; k <= 2; ++k) {
+        EXPECT_EQ(wheel[k].screen.cells, paged[k].screen.cells) << "after turn " << k;
+    }
+    EXPECT_NE(wheel[1].screen.cells, first.cells);
 }
 
 TEST(PickFileSearch, TypedCharacterMatchesTheShownFirstCell) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/cp437.h"
+#include "support/locales.h"
 #include "support/terminal_colours.h"
 #include "support/terminal_model.h"
 
@@ -289,6 +290,31 @@ TEST(Renderer, TheLocalesCharacterSet) {
             << code;
     }
     std::setlocale(LC_CTYPE, was.c_str());
+}
+
+// Bytes 0x80 to 0x9F are controls only where the locale's set has C1 there: KOI8-R has box
+// and block glyphs and ° there, ISO-8859-1 its C1 controls.
+TEST(Renderer, KoiEightHasGlyphsWhereLatinOneHasControls) {
+    {
+        const test::ScopedLocale koi8("KOI8-R");
+        if (!koi8.ok()) GTEST_SKIP() << koi8.problem();
+        const host::GlyphTable& table = host::glyph_table(Charset::locale);
+        EXPECT_EQ(table[0xC4], (host::Glyph{"\x80", false}));  // ─
+        EXPECT_EQ(table[0xDB], (host::Glyph{"\x8d", false}));  // █
+        EXPECT_EQ(table[0xB0], (host::Glyph{"\x90", false}));  // ░
+        EXPECT_EQ(table[0xDF], (host::Glyph{"\x8b", false}));  // ▀
+        EXPECT_EQ(table[0xF8], (host::Glyph{"\x9c", false}));  // °
+        EXPECT_EQ(table[0xCD], (host::Glyph{"\xa0", false}));  // ═
+    }
+    const test::ScopedLocale latin1("ISO-8859-1");
+    if (!latin1.ok()) GTEST_SKIP() << latin1.problem();
+    const host::GlyphTable& table = host::glyph_table(Charset::locale);
+    EXPECT_EQ(table[0xF8], (host::Glyph{"\xb0", false}));  // °
+    EXPECT_EQ(table[0xC4], (host::Glyph{"q", true}));      // not in Latin-1: line drawing
+    for (const host::Glyph& glyph : table) {
+        const auto first = static_cast<unsigned char>(glyph.bytes.front());
+        EXPECT_FALSE(glyph.bytes.size() == 1 && first >= 0x80 && first < 0xA0) << glyph.bytes;
+    }
 }
 
 TEST(Renderer, CursorAtTheEndOfTheFrame) {

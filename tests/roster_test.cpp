@@ -58,15 +58,23 @@ class Roster : public ::testing::Test {
     void TearDown() override { test::lift_seams(); }
 
     // The roster on `keys` for `path`, over the patterned backdrop.
-    test::ScriptedRun run(const std::vector<Key>& keys, const fs::path& path) {
-        return test::run_scripted(keys, [&] {
-            fill_backdrop();
-            backdrop = host::text_screen;
-            character::save_path = path.string();
-            flow::show_roster();
-        });
+    test::ScriptedRun run(const std::vector<Key>& keys, const fs::path& path,
+                          const std::vector<host::MouseEvent>& mouse_events = {}) {
+        return test::run_scripted(
+            keys,
+            [&] {
+                fill_backdrop();
+                backdrop = host::text_screen;
+                character::save_path = path.string();
+                flow::show_roster();
+            },
+            mouse_events);
     }
     test::ScriptedRun run(const std::vector<Key>& keys) { return run(keys, save); }
+    test::ScriptedRun run(const std::vector<Key>& keys,
+                          const std::vector<host::MouseEvent>& mouse_events) {
+        return run(keys, save, mouse_events);
+    }
 
     test::TempDir dir;
     fs::path save = dir.path / "PARTY.SAV";
@@ -81,6 +89,30 @@ int bar_row(const host::TextScreen& screen) {
         if (test::row_attribute(screen, row, 6, 25) == 0x5E) found = found < 0 ? row : -2;
     }
     return found;
+}
+
+host::MouseEvent click_at(int row, int column) {
+    return {host::MouseAction::click, static_cast<std::uint8_t>(row),
+            static_cast<std::uint8_t>(column)};
+}
+
+// A click on a member's line chooses the member, a click on the chosen one opens the sheet;
+// a click on " Esc to Quit " closes the roster as Esc does; elsewhere a click does nothing.
+TEST_F(Roster, AClickChoosesAMemberAndOpensTheChosenOne) {
+    const auto ran = run({host::key_mouse, host::key_mouse, host::key_mouse, host::key_mouse,
+                          host::key_mouse, host::key_esc, host::key_mouse},
+                         {click_at(11, 10), click_at(11, 5), click_at(14, 10), click_at(12, 30),
+                          click_at(12, 6), click_at(13, 12)});
+    ASSERT_FALSE(ran.ran_out_of_keys);
+    const auto frames = ran.key_frames();
+    ASSERT_EQ(frames.size(), 7u);
+    EXPECT_EQ(bar_row(frames[1].screen), 11);
+    EXPECT_EQ(bar_row(frames[2].screen), 11);  // beside the line
+    EXPECT_EQ(bar_row(frames[3].screen), 11);  // below the window
+    EXPECT_EQ(bar_row(frames[4].screen), 12);
+    EXPECT_EQ(test::row_text(frames[5].screen, 8, 6, 8), "Nickname");  // the sheet of member 4
+    EXPECT_EQ(character::party_slot, 3);
+    EXPECT_EQ(host::text_screen.cells, backdrop.cells);  // closed by the legend's click
 }
 
 TEST_F(Roster, OpensWithItsWindowNamesAndBar) {

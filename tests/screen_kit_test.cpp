@@ -2,8 +2,11 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 #include "host/text_screen.h"
+#include "screen/keyboard.h"
 #include "screen/kit.h"
 #include "support/scripted_run.h"
 
@@ -176,6 +179,51 @@ TEST(ScreenKitText, TrimAndFormat) {
     std::array<char, 4> small{};
     screen::format_number(small, 65535, 3);  // cut, never past the buffer
     EXPECT_STREQ(small.data(), "655");
+}
+
+}  // namespace
+
+namespace {
+
+// The mouse reaches the screens as key_mouse: a click says where, the wheel which way, and a
+// window that waits for any key takes a click as one but not a turn of the wheel.
+TEST(ScreenKitKeys, ClicksAndTheWheel) {
+    using host::MouseAction;
+    const host::MouseEvent click{MouseAction::click, 9, 21};
+    const host::MouseEvent up{MouseAction::wheel_up, 3, 4};
+    const host::MouseEvent down{MouseAction::wheel_down, 3, 4};
+    struct Seen {
+        std::optional<host::MouseEvent> click;
+        int turn;
+    };
+    std::vector<Seen> seen;
+    test::run_scripted({host::key_mouse, host::key_mouse, host::key_mouse, host::key_up},
+                       [&] {
+                           for (int i = 0; i < 4; ++i) {
+                               screen::read_key();
+                               seen.push_back({screen::last_click(), screen::last_wheel_turn()});
+                           }
+                       },
+                       {click, up, down});
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].click, click);
+    EXPECT_EQ(seen[0].turn, 0);
+    EXPECT_EQ(seen[1].click, std::nullopt);
+    EXPECT_EQ(seen[1].turn, -1);
+    EXPECT_EQ(seen[2].turn, 1);
+    EXPECT_EQ(seen[3].click, std::nullopt);  // a key, after the mouse
+    EXPECT_EQ(seen[3].turn, 0);
+
+    std::vector<host::Key> taken;
+    test::run_scripted({host::key_mouse, host::key_mouse, host::key_mouse, host::key_enter},
+                       [&] {
+                           for (int i = 0; i < 2; ++i) {
+                               screen::read_key_or_click();
+                               taken.push_back(screen::current_key());
+                           }
+                       },
+                       {up, down, click});
+    EXPECT_EQ(taken, (std::vector<host::Key>{host::key_mouse, host::key_enter}));
 }
 
 }  // namespace

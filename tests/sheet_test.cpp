@@ -82,15 +82,19 @@ class Sheet : public ::testing::Test {
     // Runs the sheet for `slot` on the keys, as the roster calls it: the name already cut, the
     // cursor hidden.
     SheetRun run_sheet(const std::vector<Key>& keys, int slot = golden_slot,
-                       const char* name = "Aldric Vane") {
+                       const char* name = "Aldric Vane",
+                       const std::vector<host::MouseEvent>& mouse_events = {}) {
         bool opened = false;
-        auto run = test::run_scripted(keys, [&] {
-            character::save_path = path_;
-            character::party_slot = slot;
-            test::hand_over_real_name(name);
-            screen::hide_cursor();
-            opened = character::edit_character();
-        });
+        auto run = test::run_scripted(
+            keys,
+            [&] {
+                character::save_path = path_;
+                character::party_slot = slot;
+                test::hand_over_real_name(name);
+                screen::hide_cursor();
+                opened = character::edit_character();
+            },
+            mouse_events);
         return {std::move(run), opened};
     }
 
@@ -499,6 +503,63 @@ TEST_F(Sheet, EnterEditsTheNameUnderTheBarAndTheBarStays) {
     EXPECT_EQ(typing.cursor.row, 8);
     EXPECT_EQ(typing.cursor.column, 23 + 3);
     EXPECT_EQ(bar_rows(typing), std::vector{0});
+}
+
+host::MouseEvent click_at(int row, int column) {
+    return {host::MouseAction::click, static_cast<std::uint8_t>(row),
+            static_cast<std::uint8_t>(column)};
+}
+
+// A click on a row, its label or its value, puts the bar there; anywhere else on the sheet, or
+// off it, a click does nothing.
+TEST_F(Sheet, AClickPutsTheBarOnTheRowItIsOn) {
+    write_save(golden_slot, golden_fields, "Wren");
+    struct Case {
+        host::MouseEvent click;
+        int bar;
+    };
+    for (const auto& [click, bar] : {
+             Case{click_at(10, 6), 2},    // Age's label
+             Case{click_at(10, 26), 2},   // its value's last cell
+             Case{click_at(9, 45), 1},    // the real name's last cell
+             Case{click_at(12, 50), 19},  // Religious Training's label, in the right-hand column
+             Case{click_at(22, 73), 29},  // Woodwise's value's last cell
+             Case{click_at(10, 27), 0},   // past Age's value
+             Case{click_at(10, 5), 0},    // before its label
+             Case{click_at(12, 49), 0},   // before a right-hand label
+             Case{click_at(7, 30), 0},    // the frame
+             Case{click_at(3, 3), 0},     // off the sheet
+         }) {
+        auto [run, opened] =
+            run_sheet({host::key_mouse, host::key_esc}, golden_slot, "Aldric Vane", {click});
+        ASSERT_FALSE(run.ran_out_of_keys);
+        EXPECT_EQ(bar_rows(run.key_frames()[1].screen), std::vector{bar})
+            << int(click.row) << "," << int(click.column);
+    }
+}
+
+// A click on the highlighted name starts the name editor, as Enter does; the wheel moves the
+// bar as Up and Down do, wrapping round; a click on the legend's "Esc to quit" is Esc.
+TEST_F(Sheet, TheNameEditorTheWheelAndTheLegendByTheMouse) {
+    using host::MouseAction;
+    write_save(golden_slot, golden_fields, "Wren");
+    const host::MouseEvent up{MouseAction::wheel_up, 3, 3}, down{MouseAction::wheel_down, 15, 40};
+    auto [run, opened] = run_sheet(
+        {host::key_mouse, plain_key('x'), host::key_enter, host::key_mouse, host::key_mouse,
+         host::key_mouse, host::key_mouse, plain_key('s'), host::key_enter, host::key_mouse},
+        golden_slot, "Aldric Vane",
+        {click_at(8, 25), up, down, click_at(9, 6), click_at(9, 30), click_at(23, 24)});
+    ASSERT_FALSE(run.ran_out_of_keys);
+    EXPECT_STREQ(character::nickname.data(), "Wrenx");
+    EXPECT_STREQ(character::real_name.data(), "Aldric Vanes");
+    const auto frames = run.key_frames();
+    EXPECT_EQ(bar_rows(frames[4].screen), std::vector{29});  // up from the nickname wraps
+    EXPECT_EQ(bar_rows(frames[5].screen), std::vector{0});
+    EXPECT_EQ(bar_rows(frames[6].screen), std::vector{1});
+    EXPECT_EQ(screen::current_key(), host::key_mouse);
+    EXPECT_FALSE(character::is_save_key(screen::current_key()));
+    EXPECT_EQ(screen::open_window_count(), 1);  // ended as by Esc: the roster closes it
+    screen::close_window();
 }
 
 TEST_F(Sheet, NameRowsTakeNoMoreThanTheirWidth) {

@@ -19,7 +19,9 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <tuple>
 
+#include "host/mouse.h"
 #include "host/terminal/tty.h"
 #include "support/pty_pair.h"
 #include "support/terminal_model.h"
@@ -121,6 +123,20 @@ TEST(TerminalOptions, FromTheEnvironmentAndLocale) {
               "colours are used");
     EXPECT_EQ(named.warnings[1],
               "FENEDIT_CHARSET=latin1 is not one of utf8, ascii; the locale's is used");
+    EXPECT_TRUE(named.kitty_keys);
+    EXPECT_TRUE(named.ask_terminal);
+    for (const auto& [keys, kitty, warned] :
+         {std::tuple{"legacy", false, false}, std::tuple{"LEGACY", false, false},
+          std::tuple{"", true, false}, std::tuple{"csi-u", true, true}}) {
+        const auto chosen = host::terminal_options(nullptr, nullptr, nullptr, "xterm", nullptr,
+                                                   nullptr, nullptr, "UTF-8", nullptr, keys);
+        EXPECT_EQ(chosen.kitty_keys, kitty) << keys;
+        ASSERT_EQ(chosen.warnings.size(), warned ? 1u : 0u) << keys;
+        if (warned) {
+            EXPECT_EQ(chosen.warnings[0],
+                      "FENEDIT_KEYS=csi-u is not legacy; the terminal's keyboard protocol is used");
+        }
+    }
 }
 
 host::TextScreen sample_screen() {
@@ -329,6 +345,138 @@ TEST_F(TerminalBackendTest, TooSmallIgnoresKeysUntilLargeEnough) {
     expect_screen(terminal, screen);
 }
 
+// The backend asks the terminal at start and after a read that ends inside a key; a lone Esc
+// then comes with the answer, long before the wait (here 3 s) would run out, and the rest of a
+// key that comes before the answer is read with its ESC.
+TEST_F(TerminalBackendTest, ALoneEscComesWithTheTerminalsAnswer) {
+    host::TerminalOptions asking = options();
+    asking.ask_terminal = true;
+    asking.escape_delay_ms = 3000;
+    host::TerminalBackend backend(pty.terminal(), asking);
+    EXPECT_EQ(pty.output(), "\x1b[c");
+    pty.type("\x1b[?1;2c");  // the first answer: this terminal answers
+    struct Case {
+        std::string before_answer;
+        std::vector<std::uint8_t> codes;
+    };
+    for (const auto& [before_answer, codes] : {
+             Case{"", {0x1B}}, Case{"[C", {0, 0x4D}},
+             Case{"O", {}},  // broken off by the answer: dropped whole, no Esc
+         }) {
+        SCOPED_TRACE(testing::PrintToString(before_answer));
+        const std::int64_t start = backend.now_ms();
+        pty.type("\x1b");
+        const std::string answered = before_answer + "\x1b[?1;2c" + "z";
+        std::thread terminal([this, &answered] {
+            const std::string asked = pty.output();
+            EXPECT_EQ(asked, "\x1b[c");
+            pty.type(answered);
+        });
+        std::vector<std::uint8_t> expected = codes;
+        expected.push_back('z');
+        EXPECT_EQ(read_codes(backend, expected.size()), expected);
+        terminal.join();
+        EXPECT_LT(backend.now_ms() - start, 1500);
+    }
+}
+
+// The keyboard protocol is asked for at start and pushed only when the terminal reports it;
+// every way out pops it before the leave bytes, and setting up again pushes it again.
+// The run's end waits for an answer still owed, so that it does not reach the shell.
+TEST_F(TerminalBackendTest, TheEndTakesTheAnswersStillOwed) {
+    host::TerminalOptions asking = options();
+    asking.ask_terminal = true;
+    host::TerminalBackend backend(pty.terminal(), asking);
+    EXPECT_EQ(pty.output(), "\x1b[c");
+    std::thread slow_terminal([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        pty.type("\x1b[?1;");
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pty.type("2c");
+    });
+    backend.take_owed_answers();
+    slow_terminal.join();
+    EXPECT_EQ(pty.unread_input(), 0);
+}
+
+TEST_F(TerminalBackendTest, TheKeyboardProtocolIsPushedOnlyWhenReported) {
+    host::TerminalOptions asking = options();
+    asking.ask_terminal = true;
+    asking.kitty_keys = true;
+    for (const bool reported : {true, false}) {
+        SCOPED_TRACE(reported ? "reported" : "not reported");
+        host::TerminalBackend backend(pty.terminal(), asking);
+        EXPECT_EQ(pty.output(), "\x1b[?u\x1b[c");
+        pty.type(std::string(reported ? "\x1b[?0u" : "") + "\x1b[?1;2c");
+        pty.type("\x1b[P");  // F1 with the protocol, the SCO console's F4 without
+        EXPECT_EQ(read_codes(backend, 2),
+                  (std::vector<std::uint8_t>{0, std::uint8_t(reported ? 0x3B : 0x3E)}));
+        EXPECT_EQ(pty.output(), reported ? "\x1b[>1u" : "");
+        host::tty_restore();
+        const std::string leave = pty.output();
+        EXPECT_EQ(leave, (reported ? "\x1b[<u" : "") + std::string(host::tty_leave_bytes));
+        ASSERT_TRUE(host::tty_resume());
+        ASSERT_TRUE(host::tty_write("frame"));  // the enter bytes, pushed again, then the frame
+        EXPECT_EQ(pty.output(),
+                  std::string(host::tty_enter_bytes) + (reported ? "\x1b[>1u" : "") + "frame");
+        host::tty_restore();
+        ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
+        ASSERT_TRUE(host::tty_write(""));  // the enter bytes, as in SetUp
+        pty.output();
+    }
+    // FENEDIT_KEYS=legacy: not even asked.
+    asking.kitty_keys = false;
+    host::TerminalBackend legacy(pty.terminal(), asking);
+    EXPECT_EQ(pty.output(), "\x1b[c");
+}
+
+// A click or the wheel is key_mouse, in order with the keys, with its cell on the 80 x 25
+// screen: at 24 rows the terminal's first row is the screen's second. A click beside the
+// screen is nothing. The mouse reports are turned on only when wanted, and again on resume.
+TEST_F(TerminalBackendTest, MouseReportsAsKeyMouseWithTheScreensCell) {
+    using host::MouseAction;
+    using host::MouseEvent;
+    host::TerminalOptions with_mouse = options();
+    with_mouse.mouse = true;
+    struct Case {
+        int rows;
+        std::string bytes;
+        std::vector<MouseEvent> events;
+    };
+    for (const auto& [rows, bytes, events] : {
+             Case{25, "\x1b[<0;10;5M", {{MouseAction::click, 4, 9}}},
+             Case{24, "\x1b[<0;10;5M", {{MouseAction::click, 5, 9}}},
+             Case{25,
+                  "\x1b[<0;80;25M\x1b[<65;1;1M",
+                  {{MouseAction::click, 24, 79}, {MouseAction::wheel_down, 0, 0}}},
+             Case{30,
+                  "\x1b[<0;81;5M\x1b[<0;5;26M\x1b[<0;300;300M\x1b[<64;2;3M",
+                  {{MouseAction::wheel_up, 2, 1}}},
+         }) {
+        SCOPED_TRACE(testing::PrintToString(bytes));
+        pty.resize(rows, 100);
+        host::TerminalBackend backend(pty.terminal(), with_mouse);
+        pty.type(bytes + "z");
+        for (const MouseEvent& event : events) {
+            EXPECT_EQ(read_codes(backend, 2), (std::vector<std::uint8_t>{0, 0xFE}));
+            EXPECT_EQ(host::mouse_event(), event);
+        }
+        EXPECT_EQ(backend.read_code(), 'z');
+    }
+    ASSERT_TRUE(host::tty_write("frame"));
+    EXPECT_EQ(pty.output(), "\x1b[?1000h\x1b[?1006hframe");
+    host::tty_restore();
+    EXPECT_TRUE(pty.output().starts_with("\x1b[?1006l\x1b[?1000l"));
+    ASSERT_TRUE(host::tty_resume());
+    ASSERT_TRUE(host::tty_write("frame"));
+    EXPECT_EQ(pty.output(), std::string(host::tty_enter_bytes) + "\x1b[?1000h\x1b[?1006hframe");
+    host::tty_restore();
+    ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
+    pty.output();
+    host::TerminalBackend without(pty.terminal(), options());
+    EXPECT_EQ(pty.output(), "");
+}
+
 // The too-small line's way out: Esc or Ctrl+C ends the run with status 0, the terminal given
 // back; other keys, an Esc after it is large enough again, go to the program. In a child process,
 // since the way out ends it.
@@ -405,40 +553,71 @@ TEST_F(TerminalBackendTest, EndingSignalsRestoreAndExitWith128PlusTheSignal) {
     ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
 }
 
-TEST_F(TerminalBackendTest, StopGivesTheTerminalBackAndContinueDrawsEverything) {
+// Stopped by SIGTSTP from elsewhere, or by Ctrl+Z typed (raw mode makes it a key, which no
+// screen sees).
+enum class Stop { signal, ctrl_z };
+
+// In a forked child: stops the way asked, then ends with the next key's code.
+[[noreturn]] void stop_then_exit_with_a_key(test::PtyPair& pty, Stop how,
+                                            const host::TerminalOptions& options) {
+    if (!host::tty_start(pty.terminal(), pty.terminal())) ::_exit(1);
+    host::TerminalBackend backend(pty.terminal(), options);
+    backend.present(sample_screen());
+    if (how == Stop::signal) {
+        ::raise(SIGTSTP);
+    } else {
+        pty.type("\x1a");
+    }
+    const std::uint8_t code = backend.read_code();
+    host::tty_restore();  // _exit runs no exit handler
+    ::_exit(code);
+}
+
+// Forks that child with the terminal given back first: in a group of its own, so that the
+// stop is not discarded, or `alone` in a session of its own, where nobody can continue it.
+pid_t fork_stopping_child(test::PtyPair& pty, Stop how, const host::TerminalOptions& options,
+                          bool alone) {
     host::tty_restore();
     pty.output();
     const pid_t child = pty.fork_process();
-    ASSERT_GE(child, 0);
     if (child == 0) {
-        ::setpgid(0, 0);  // a group of its own, so the stop is not discarded
-        if (!host::tty_start(pty.terminal(), pty.terminal())) ::_exit(1);
-        host::TerminalBackend backend(pty.terminal(), options());
-        backend.present(sample_screen());
-        ::raise(SIGTSTP);
-        ::_exit(backend.read_code());
+        if (alone) {
+            ::setsid();
+        } else {
+            ::setpgid(0, 0);
+        }
+        stop_then_exit_with_a_key(pty, how, options);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-    ASSERT_TRUE(WIFSTOPPED(status));
-    EXPECT_TRUE(pty.output().ends_with(host::tty_leave_bytes));
-    termios stopped{};
-    ASSERT_EQ(::tcgetattr(pty.terminal(), &stopped), 0);
-    EXPECT_NE(stopped.c_lflag & ICANON, 0u);
+    return child;
+}
 
-    ::kill(child, SIGCONT);
-    std::string resumed;
-    while (resumed.find("\x1b[2J") == std::string::npos) resumed += pty.output();
-    resumed += pty.output();
-    pty.type("q");  // only now: typed while stopped, it would have been echoed
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 'q');
-    EXPECT_TRUE(resumed.starts_with(host::tty_enter_bytes));
-    test::TerminalModel terminal(25, 80);
-    terminal.feed(resumed.substr(host::tty_enter_bytes.size()));
-    expect_screen(terminal, sample_screen());
-    ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
+TEST_F(TerminalBackendTest, StopGivesTheTerminalBackAndContinueDrawsEverything) {
+    for (const Stop how : {Stop::signal, Stop::ctrl_z}) {
+        SCOPED_TRACE(how == Stop::signal ? "SIGTSTP" : "Ctrl+Z");
+        const pid_t child = fork_stopping_child(pty, how, options(), false);
+        ASSERT_GE(child, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(status));
+        EXPECT_TRUE(pty.output().ends_with(host::tty_leave_bytes));
+        termios stopped{};
+        ASSERT_EQ(::tcgetattr(pty.terminal(), &stopped), 0);
+        EXPECT_NE(stopped.c_lflag & ICANON, 0u);
+
+        ::kill(child, SIGCONT);
+        std::string resumed;
+        while (resumed.find("\x1b[2J") == std::string::npos) resumed += pty.output();
+        resumed += pty.output();
+        pty.type("q");  // only now: typed while stopped, it would have been echoed
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 'q');
+        EXPECT_TRUE(resumed.starts_with(host::tty_enter_bytes));
+        test::TerminalModel terminal(25, 80);
+        terminal.feed(resumed.substr(host::tty_enter_bytes.size()));
+        expect_screen(terminal, sample_screen());
+        ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
+    }
 }
 
 // A terminal that takes no output (XOFF, a stalled link) cannot hold the run when a signal
@@ -539,42 +718,36 @@ TEST_F(TerminalBackendTest, AWaitThatFailsEndsTheRunWithAMessage) {
 // With nobody to continue it (a session of its own here; a session leader or an orphaned
 // process group in a user's run), the kernel discards the stop and no SIGCONT follows: the
 // terminal is set up again at once and every cell sent.
+// Ctrl+Z is then ignored: the key after it is the next one read.
 TEST_F(TerminalBackendTest, AStopThatIsDiscardedSetsTheTerminalUpAgainAtOnce) {
-    host::tty_restore();
-    pty.output();
-    const pid_t child = pty.fork_process();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::setsid();
-        if (!host::tty_start(pty.terminal(), pty.terminal())) ::_exit(1);
-        host::TerminalBackend backend(pty.terminal(), options());
-        backend.present(sample_screen());
-        ::raise(SIGTSTP);
-        ::_exit(backend.read_code());
-    }
-    std::string written;
-    std::size_t resumed_at = std::string::npos;
-    for (int tries = 0; tries < 200; ++tries) {
-        written += pty.output();
-        const std::size_t left = written.find(host::tty_leave_bytes);
-        if (left != std::string::npos) {
-            resumed_at = left + host::tty_leave_bytes.size();
-            if (written.find("\x1b[2J", resumed_at) != std::string::npos) break;
+    for (const Stop how : {Stop::signal, Stop::ctrl_z}) {
+        SCOPED_TRACE(how == Stop::signal ? "SIGTSTP" : "Ctrl+Z");
+        const pid_t child = fork_stopping_child(pty, how, options(), true);
+        ASSERT_GE(child, 0);
+        std::string written;
+        std::size_t resumed_at = std::string::npos;
+        for (int tries = 0; tries < 200; ++tries) {
+            written += pty.output();
+            const std::size_t left = written.find(host::tty_leave_bytes);
+            if (left != std::string::npos) {
+                resumed_at = left + host::tty_leave_bytes.size();
+                if (written.find("\x1b[2J", resumed_at) != std::string::npos) break;
+            }
         }
+        written += pty.output();
+        termios modes{};
+        ASSERT_EQ(::tcgetattr(pty.terminal(), &modes), 0);
+        EXPECT_EQ(modes.c_lflag & (ICANON | ECHO), 0u);
+        pty.type("q");
+        EXPECT_EQ(test::child_exit_status(child, std::chrono::seconds(30)), 'q');
+        ASSERT_NE(resumed_at, std::string::npos);
+        const std::string resumed = written.substr(resumed_at);
+        EXPECT_TRUE(resumed.starts_with(host::tty_enter_bytes));
+        test::TerminalModel terminal(25, 80);
+        terminal.feed(resumed.substr(host::tty_enter_bytes.size()));
+        expect_screen(terminal, sample_screen());
+        ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
     }
-    written += pty.output();
-    termios modes{};
-    ASSERT_EQ(::tcgetattr(pty.terminal(), &modes), 0);
-    EXPECT_EQ(modes.c_lflag & (ICANON | ECHO), 0u);
-    pty.type("q");
-    EXPECT_EQ(test::child_exit_status(child, std::chrono::seconds(30)), 'q');
-    ASSERT_NE(resumed_at, std::string::npos);
-    const std::string resumed = written.substr(resumed_at);
-    EXPECT_TRUE(resumed.starts_with(host::tty_enter_bytes));
-    test::TerminalModel terminal(25, 80);
-    terminal.feed(resumed.substr(host::tty_enter_bytes.size()));
-    expect_screen(terminal, sample_screen());
-    ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "character/character_state.h"
@@ -128,6 +129,40 @@ bool end_sheet() {
     return false;
 }
 
+// The sheet row a click is on: its label, the blank after it, or its value's cells.
+std::optional<int> clicked_row(host::MouseEvent click) {
+    for (int row = 0; row < static_cast<int>(sheet_layout.size()); ++row) {
+        const SheetRow& at = layout(row);
+        const bool left = row < static_cast<int>(sheet_labels.size());
+        const LabelLine& labels = sheet_labels[0];
+        const int label = static_cast<int>((left ? labels.left : labels.right).size()) + 1;
+        if (click.row == at.screen_row && click.column >= at.column - label &&
+            click.column < at.column + at.width) {
+            return row;
+        }
+    }
+    return std::nullopt;
+}
+
+// A click puts the bar on its row, and on the highlighted name edits it, as Enter; false when
+// it ends the sheet (a click on the legend's Esc).
+bool take_click(host::MouseEvent click) {
+    if (click.row == esc_legend_row && click.column >= esc_legend_column &&
+        click.column < esc_legend_column + esc_legend_width) {
+        return false;
+    }
+    const std::optional<int> row = clicked_row(click);
+    if (!row) return true;
+    if (*row == current_row) {
+        if (*row == nickname_row || *row == real_name_row) edit_name();
+        return true;
+    }
+    paint_bar(current_row, value_attribute);
+    current_row = *row;
+    paint_bar(current_row, bar_attribute);
+    return true;
+}
+
 // Sets of sheet rows, one bit per row.
 constexpr std::uint32_t all_rows = (1u << sheet_layout.size()) - 1;
 constexpr std::uint32_t name_rows = (1u << nickname_row) | (1u << real_name_row);
@@ -187,6 +222,14 @@ bool edit_character() {
     current_row = nickname_row;
     for (;;) {
         screen::read_key();
+        if (const auto click = screen::last_click()) {
+            if (!take_click(*click)) return true;
+            continue;
+        }
+        if (const int turn = screen::last_wheel_turn(); turn != 0) {
+            static_cast<void>(turn < 0 ? move_up() : move_down());
+            continue;
+        }
         const host::Key key = screen::current_key();
         for (const SheetKey& entry : sheet_keys) {
             if (entry.key != key) continue;

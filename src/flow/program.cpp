@@ -78,7 +78,7 @@ void main() {
         report_ending(state);
     }
     host::console_write(closing_prompt);
-    screen::read_key();
+    screen::read_key_or_click();
     screen::clear_screen(0x07);
     screen::show_cursor();
 }
@@ -89,7 +89,7 @@ void report_no_files(const char* pattern) {
     }
     const std::string message = std::string("File not found: ") + pattern;
     screen::print_at(9, 5, 0x7F, message);
-    screen::read_key();
+    screen::read_key_or_click();
     screen::close_window();
 }
 

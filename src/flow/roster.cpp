@@ -67,6 +67,21 @@ void take_name_from_line() {
     screen::trim_trailing_blanks(character::real_name.data());
 }
 
+// What a click on the roster means: a member's line, the legend (Esc), or nothing.
+enum class RosterClick { member, quit, nothing };
+
+RosterClick clicked(host::MouseEvent click, int& slot) {
+    constexpr int legend_width = static_cast<int>(std::string_view(legend).size());
+    if (click.row == window_bottom && click.column >= legend_column &&
+        click.column < legend_column + legend_width) {
+        return RosterClick::quit;
+    }
+    slot = click.row - first_line;
+    const bool on_line = slot >= 0 && slot < character::party_size && click.column >= bar_column &&
+                         click.column < bar_column + bar_width;
+    return on_line ? RosterClick::member : RosterClick::nothing;
+}
+
 void edit_highlighted_member() {
     take_name_from_line();
     if (!character::edit_character()) return;  // it opened no window and has told the user
@@ -120,6 +135,16 @@ void show_roster() {
                 edit_highlighted_member();
             } else if (key == host::key_esc) {
                 break;
+            } else if (const auto click = screen::last_click()) {
+                // A click chooses a member; on the chosen one it opens the sheet, as Enter.
+                int slot = 0;
+                const RosterClick where = clicked(*click, slot);
+                if (where == RosterClick::quit) break;
+                if (where == RosterClick::member && slot == party_slot) {
+                    edit_highlighted_member();
+                } else if (where == RosterClick::member) {
+                    move_bar(slot - party_slot);
+                }
             }
         }
     }

@@ -19,6 +19,32 @@ void read_key() {
     }
 }
 
+std::optional<host::MouseEvent> last_click() {
+    if (current_key() != host::key_mouse) return std::nullopt;
+    const host::MouseEvent event = host::mouse_event();
+    if (event.action != host::MouseAction::click) return std::nullopt;
+    return event;
+}
+
+int last_wheel_turn() {
+    if (current_key() != host::key_mouse) return 0;
+    switch (host::mouse_event().action) {
+        case host::MouseAction::wheel_up:
+            return -1;
+        case host::MouseAction::wheel_down:
+            return 1;
+        case host::MouseAction::click:
+            break;
+    }
+    return 0;
+}
+
+void read_key_or_click() {
+    do {
+        read_key();
+    } while (last_wheel_turn() != 0);
+}
+
 void wait_ms(std::int32_t ms) {
     const std::int64_t target = host::clock_ms() + ms;
     // The clock may wake us early; sleeping, not spinning, keeps the CPU free.

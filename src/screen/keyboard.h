@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "host/keys.h"
+#include "host/mouse.h"
 
 namespace screen {
 
@@ -19,6 +21,15 @@ void read_key();
 inline host::Key current_key() {
     return host::Key{key_code, key_extended != 0};
 }
+
+// The last key's click of the mouse, when it was one (not a turn of the wheel).
+std::optional<host::MouseEvent> last_click();
+
+// The last key's turn of the mouse wheel: -1 away from the user (up), 1 towards, 0 none.
+int last_wheel_turn();
+
+// Waits for a key, a click being one; a turn of the wheel is none, since it chooses nothing.
+void read_key_or_click();
 
 // Returns once at least `ms` milliseconds have passed by the program clock.
 void wait_ms(std::int32_t ms);

@@ -19,7 +19,7 @@ void show_message(const std::vector<std::string_view>& lines) {
         if (lines[i].size() > message_width) line.back() = '~';
         print_at(top + 1 + static_cast<int>(i), text_column, 0x7F, line);
     }
-    read_key();
+    read_key_or_click();
     close_window();
 }
 

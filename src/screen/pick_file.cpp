@@ -101,7 +101,19 @@ void draw_title(int top, int left, int width, std::uint8_t attribute, const std:
     print_at(top, start, attribute, title);
 }
 
-// The keys of one listing until Enter or Esc; Enter gives the highlighted entry.
+// The entry a click is on, if it is on one: in the interior, on an entry's cells.
+std::optional<int> clicked_entry(const Shown& shown, host::MouseEvent click) {
+    const PickerListing& listing = shown.listing;
+    const int view_row = click.row - (shown.top + 1);
+    const int offset = click.column - (shown.left + 1);
+    if (view_row < 0 || view_row >= listing.view_rows || offset < 0 || offset >= listing.width) {
+        return std::nullopt;
+    }
+    return entry_at(listing, view_row, offset);
+}
+
+// The keys of one listing until Enter or Esc; Enter gives the highlighted entry. A click moves
+// the bar, a click under the bar is Enter (so is a double click), the wheel pages the view.
 std::optional<int> choose(Shown& shown, bool& read_a_key) {
     for (;;) {
         draw(shown);
@@ -110,7 +122,15 @@ std::optional<int> choose(Shown& shown, bool& read_a_key) {
         const host::Key key = current_key();
         if (key == host::key_enter) return shown.listing.bar;
         if (key == host::key_esc) return std::nullopt;
-        apply_picker_key(shown.listing, key);
+        if (const auto click = last_click()) {
+            const std::optional<int> entry = clicked_entry(shown, *click);
+            if (entry && *entry == shown.listing.bar) return *entry;
+            if (entry) shown.listing.bar = *entry;
+        } else if (const int turn = last_wheel_turn(); turn != 0) {
+            apply_picker_key(shown.listing, turn < 0 ? host::key_pgup : host::key_pgdn);
+        } else {
+            apply_picker_key(shown.listing, key);
+        }
     }
 }
 

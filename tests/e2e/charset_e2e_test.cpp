@@ -98,8 +98,8 @@ std::string output_until(test::PtyPair& pty, std::string& sent, std::string_view
     return sent;
 }
 
-// KOI8-R has ═ at 0xA0 (and no single box lines outside its C1 range): a save named "═.SAV"
-// is listed with that byte, and the byte typed picks it.
+// KOI8-R has ═ at 0xA0 and its single box lines at 0x80 to 0x9F, where the ISO 8859 sets have
+// controls: a save named "═.SAV" is listed with that byte, and the byte typed picks it.
 TEST(CharsetKoi8R, NamesWrittenAndKeysReadInIt) {
     std::string problem;
     const std::string locale_dir = test::locale_path("KOI8-R", problem);
@@ -131,7 +131,9 @@ TEST(CharsetKoi8R, NamesWrittenAndKeysReadInIt) {
     output_until(pty, sent, "\xa0.SAV");
     EXPECT_NE(sent.find("\xa0.SAV"), std::string::npos) << "the name is not in KOI8-R";
     EXPECT_EQ(sent.find("\xe2\x95\x90"), std::string::npos) << "UTF-8 in a KOI8-R locale";
-    EXPECT_NE(sent.find("\x1b(0"), std::string::npos) << "no line drawing";
+    // Its single box lines are its own bytes 0x80 to 0x9F, not the line-drawing set's.
+    EXPECT_NE(sent.find('\x80'), std::string::npos) << "no KOI8-R \u2500";
+    EXPECT_EQ(sent.find("\x1b(0"), std::string::npos) << "line drawing where KOI8-R has the glyph";
     pty.type("\xa0");  // the bar to "═.SAV"
     std::this_thread::sleep_for(100ms);
     pty.type("\r");

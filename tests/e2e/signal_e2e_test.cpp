@@ -59,5 +59,37 @@ TEST_F(Signals, TermDuringTheSavingNoticeKeepsTheSave) {
         same_files({{"PARTY1.SAV", saves.bytes("PARTY1.SAV")}}, {{"PARTY1.SAV", expected}}));
 }
 
+// Ctrl+Z under a shell with job control stops fenedit with the terminal given back, and fg
+// brings the screen back as it was; a shell without job control leaves the key ignored.
+TEST_F(Signals, CtrlZSuspendsWhereTheShellHasJobControl) {
+    SampleSaves saves;
+    TmuxSession session(session_options(
+        {"sh", "-c", "set -m; \"$1\"; echo 'fenedit stopped'; read line; fg; echo \"exit $?\"",
+         "sh", fenedit_binary},
+        saves.path()));
+    ASSERT_TRUE(wait_for_cells(session, starting_listing(saves.path())));
+    session.send_keys({"Right"});
+    ASSERT_TRUE(wait_for_cells(session, {{9, 21, "OLD/      ", 0x5E}}));
+    session.send_keys({"C-z"});
+    ASSERT_TRUE(session.wait_for_text("fenedit stopped")) << session.last_screen().text();
+    EXPECT_FALSE(pane_modes(session).alternate_screen);
+    session.send_keys({"Enter"});  // the shell reads its line, then fg
+    ASSERT_TRUE(wait_for_cells(session, {{9, 21, "OLD/      ", 0x5E}}));
+    EXPECT_TRUE(pane_modes(session).alternate_screen);
+    session.send_keys({"Escape"});
+    ASSERT_TRUE(session.wait_for_text("Hit a key to continue"));
+    session.send_keys({"x"});
+    EXPECT_TRUE(session.wait_for_text("exit 0")) << session.last_screen().text();
+}
+
+TEST_F(Signals, CtrlZIsIgnoredWithoutJobControl) {
+    SampleSaves saves;
+    TmuxSession session(fenedit_in(saves.path()));
+    ASSERT_TRUE(wait_for_cells(session, starting_listing(saves.path())));
+    session.send_keys({"C-z", "Right"});
+    ASSERT_TRUE(wait_for_cells(session, {{9, 21, "OLD/      ", 0x5E}}));
+    EXPECT_TRUE(end_run_from_picker(session));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <stdexcept>
@@ -155,6 +156,16 @@ void TmuxSession::send_keys(const std::vector<std::string>& keys) {
 
 void TmuxSession::send_text(std::string_view text) {
     tmux({"send-keys", "-t", session_name, "-l", std::string(text)});
+}
+
+void TmuxSession::send_bytes(std::string_view bytes) {
+    std::vector<std::string> args = {"send-keys", "-t", session_name, "-H"};
+    for (const char byte : bytes) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(byte));
+        args.emplace_back(hex);
+    }
+    tmux(args);
 }
 
 test::TerminalModel TmuxSession::capture() {

@@ -69,6 +69,8 @@ class TmuxSession {
     void send_keys(const std::vector<std::string>& keys);
     // Text typed as it stands (send-keys -l), UTF-8.
     void send_text(std::string_view text);
+    // Raw bytes as the terminal would send them (send-keys -H), in one piece.
+    void send_bytes(std::string_view bytes);
 
     test::TerminalModel capture();
     std::string capture_text();  // the screen's glyphs, one line per row

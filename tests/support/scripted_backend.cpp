@@ -1,10 +1,13 @@
 #include "support/scripted_backend.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace test {
 
-ScriptedBackend::ScriptedBackend(std::vector<host::Key> keys) {
+ScriptedBackend::ScriptedBackend(std::vector<host::Key> keys,
+                                 std::vector<host::MouseEvent> mouse_events)
+    : mouse_events_(std::move(mouse_events)) {
     add_keys(keys);
 }
 
@@ -28,7 +31,12 @@ void ScriptedBackend::add_text(std::string_view cp437_text) {
 
 std::uint8_t ScriptedBackend::read_code() {
     // A scan code after its 0 is part of the same key: no new wait, no new frame.
-    if (next_ < codes_.size() && !starts_key_[next_]) return codes_[next_++];
+    if (next_ < codes_.size() && !starts_key_[next_]) {
+        if (codes_[next_] == host::key_mouse.code && next_mouse_event_ < mouse_events_.size()) {
+            host::set_mouse_event(mouse_events_[next_mouse_event_++]);
+        }
+        return codes_[next_++];
+    }
     frames_.push_back(Frame{shown_, true, now_});
     if (next_ == codes_.size()) throw ScriptExhausted();
     return codes_[next_++];

@@ -10,6 +10,7 @@
 
 #include "host/backend.h"
 #include "host/keys.h"
+#include "host/mouse.h"
 
 namespace test {
 
@@ -26,7 +27,10 @@ struct Frame {
 
 class ScriptedBackend : public host::Backend {
   public:
-    explicit ScriptedBackend(std::vector<host::Key> keys = {});
+    // Each host::key_mouse among the keys stands for the next of `mouse_events`: the event
+    // that mouse_event() gives once the program has read it.
+    explicit ScriptedBackend(std::vector<host::Key> keys = {},
+                             std::vector<host::MouseEvent> mouse_events = {});
 
     void add_keys(const std::vector<host::Key>& keys);
     void add_text(std::string_view cp437_text);  // plain keys, one per character
@@ -47,6 +51,8 @@ class ScriptedBackend : public host::Backend {
   private:
     std::vector<std::uint8_t> codes_;
     std::vector<bool> starts_key_;  // whether codes_[i] is the first code of a key
+    std::vector<host::MouseEvent> mouse_events_;
+    std::size_t next_mouse_event_ = 0;
     std::size_t next_ = 0;
     std::int64_t now_ = 0;
     host::TextScreen shown_{};

@@ -25,9 +25,10 @@ void reset_machine() {
     character::reset_character_state();
 }
 
-ScriptedRun run_scripted(const std::vector<host::Key>& keys, const std::function<void()>& body) {
+ScriptedRun run_scripted(const std::vector<host::Key>& keys, const std::function<void()>& body,
+                         const std::vector<host::MouseEvent>& mouse_events) {
     reset_machine();
-    ScriptedRun run{test::ScriptedBackend(keys)};
+    ScriptedRun run{test::ScriptedBackend(keys, mouse_events)};
     host::use_backend(&run.backend);
     try {
         body();

@@ -21,7 +21,9 @@ struct ScriptedRun {
 
 // Resets the machine and the program's globals, then runs `body` on the keys. The run ends
 // when `body` returns or when it asks for a key past the script.
-ScriptedRun run_scripted(const std::vector<host::Key>& keys, const std::function<void()>& body);
+// Each host::key_mouse among the keys stands for the next of `mouse_events`.
+ScriptedRun run_scripted(const std::vector<host::Key>& keys, const std::function<void()>& body,
+                         const std::vector<host::MouseEvent>& mouse_events = {});
 
 // Resets everything the program keeps between steps: screen, console, kit, globals.
 void reset_machine();

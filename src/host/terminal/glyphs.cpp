@@ -18,15 +18,21 @@ constexpr std::u32string_view box_lines = U"─│┌┐└┘├┤┬┴┼═
 constexpr std::string_view box_line_bytes = "qxlkmjtuwvnqxlllkkkmmmjjjtttuuuwwwvvvnnn";
 static_assert(box_lines.size() == box_line_bytes.size());
 
-// Bytes the terminal would take for a control: C0 and DEL anywhere, and C1 as a byte of its
-// own, as the ISO 8859 sets have them.
+// Bytes the terminal would take for a control: C0 and DEL anywhere, and a single byte of
+// 0x80 to 0x9F where the locale's set has C1 controls there, as the ISO 8859 sets do (KOI8-R
+// and CP866 have box and block glyphs there).
 bool holds_control(std::string_view bytes) {
     for (const char byte : bytes) {
         const auto code = static_cast<unsigned char>(byte);
         if (code < 0x20 || code == 0x7F) return true;
     }
     const auto first = static_cast<unsigned char>(bytes.front());
-    return bytes.size() == 1 && first >= 0x80 && first < 0xA0;
+    if (bytes.size() != 1 || first < 0x80 || first >= 0xA0) return false;
+    wchar_t wide = 0;
+    std::mbstate_t state{};
+    const std::size_t size = std::mbrtowc(&wide, bytes.data(), 1, &state);
+    // glibc's wide characters are Unicode code points.
+    return size != 1 || (wide >= 0x80 && wide < 0xA0);
 }
 
 // The glyph's bytes in the current locale, when its character set has the glyph.

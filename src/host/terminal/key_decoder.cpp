@@ -1,11 +1,14 @@
 // Terminal key bytes to console codes.
 #include "host/terminal/key_decoder.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 #include "host/cp437.h"
 #include "host/keys.h"
+#include "host/terminal/kitty_keys.h"
 
 namespace host {
 namespace {
@@ -148,15 +151,42 @@ int escape_delay_from(const char* escdelay, const char* ssh_connection, const ch
     return value;
 }
 
-KeyDecoder::KeyDecoder(int escape_delay_ms, InputCharset charset)
-    : escape_delay_ms_(escape_delay_ms), charset_(charset) {}
+KeyDecoder::KeyDecoder(int escape_delay_ms, InputCharset charset, bool ask_terminal)
+    : escape_delay_ms_(escape_delay_ms),
+      charset_(charset),
+      may_ask_(ask_terminal),
+      asking_(ask_terminal) {}
 
 std::optional<std::int64_t> KeyDecoder::deadline() const {
+    // While the terminal's answer is awaited it, not a timer, ends a half-received key: it
+    // comes after the key's rest, however slow the link. Its own ESC may come alone, too.
+    if (asking_ && queries_pending_ > 0) {
+        const std::int64_t answer_due = query_ms_ + std::max(answer_patience_ms, escape_delay_ms_);
+        if (state_ == State::ground) return answer_due;
+        return std::max(answer_due, last_byte_ms_ + escape_delay_ms_);
+    }
     if (state_ == State::ground) return std::nullopt;
     return last_byte_ms_ + escape_delay_ms_;
 }
 
+bool KeyDecoder::wants_query() const {
+    return asking_ && state_ != State::ground && queries_pending_ == 0;
+}
+
+void KeyDecoder::query_sent(std::int64_t ms) {
+    if (queries_pending_++ == 0) query_ms_ = ms;
+}
+
+void KeyDecoder::give_up_on_answer(std::int64_t ms) {
+    if (!asking_ || queries_pending_ == 0) return;
+    if (ms <= query_ms_ + std::max(answer_patience_ms, escape_delay_ms_)) return;
+    // No answer in all that time: from here on the wait alone decides.
+    asking_ = false;
+    queries_pending_ = 0;
+}
+
 void KeyDecoder::expire(std::int64_t ms, std::vector<std::uint8_t>& codes) {
+    give_up_on_answer(ms);
     const auto due = deadline();
     if (!due || ms <= *due) return;
     if (state_ == State::escape) codes.push_back(esc);
@@ -167,6 +197,7 @@ void KeyDecoder::expire(std::int64_t ms, std::vector<std::uint8_t>& codes) {
 
 void KeyDecoder::feed(std::uint8_t byte, std::int64_t ms, std::vector<std::uint8_t>& codes) {
     expire(ms, codes);
+    gap_ms_ = ms - last_byte_ms_;
     last_byte_ms_ = ms;
     switch (state_) {
         case State::ground:
@@ -212,6 +243,12 @@ void KeyDecoder::escape(std::uint8_t byte, std::vector<std::uint8_t>& codes) {
         start_sequence(State::ss3);
     } else if (byte == esc) {
         codes.push_back(esc);  // Esc pressed twice: the first one was alone
+    } else if (gap_ms_ > escape_delay_ms_) {
+        // Longer after the ESC than a key's bytes come, and no answer begins so: an Esc, then
+        // a key of its own (the ESC was kept only for the terminal's answer).
+        state_ = State::ground;
+        codes.push_back(esc);
+        ground(byte, codes);
     } else if (byte == '0') {
         state_ = State::ground;
         codes.push_back(0);
@@ -225,10 +262,16 @@ void KeyDecoder::start_sequence(State state) {
     state_ = state;
     numbers_ = {};
     number_count_ = 0;
+    marker_ = 0;
     foreign_ = false;
 }
 
 void KeyDecoder::take_parameter(std::uint8_t byte) {
+    if (byte >= '<' && byte <= '?' && number_count_ == 0 && marker_ == 0 && !foreign_ &&
+        state_ == State::csi) {
+        marker_ = byte;
+        return;
+    }
     if (foreign_) return;
     if (byte >= '0' && byte <= '9') {
         if (number_count_ == 0) number_count_ = 1;
@@ -251,9 +294,9 @@ void KeyDecoder::take_parameter(std::uint8_t byte) {
 }
 
 void KeyDecoder::csi(std::uint8_t byte, std::vector<std::uint8_t>& codes) {
-    if (byte == '[' && number_count_ == 0 && !foreign_) {
+    if (byte == '[' && number_count_ == 0 && marker_ == 0 && !foreign_) {
         state_ = State::linux_fkey;
-    } else if (byte == '$' && number_count_ == 1 && !foreign_) {
+    } else if (byte == '$' && number_count_ == 1 && marker_ == 0 && !foreign_) {
         finish_csi(byte, codes);  // rxvt's Shift forms end in '$'
     } else if (is_parameter(byte)) {
         take_parameter(byte);
@@ -267,18 +310,69 @@ void KeyDecoder::csi(std::uint8_t byte, std::vector<std::uint8_t>& codes) {
 
 void KeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<std::uint8_t>& codes) {
     state_ = State::ground;
-    if (foreign_) return;
+    if (marker_ == '?') return take_report(final_byte);
+    if (marker_ == '<' && !foreign_) return take_mouse_report(final_byte, codes);
+    if (foreign_ || marker_ != 0 || number_count_ > 2) return;
     const Number& first = numbers_[0];
     const bool modifier_given = number_count_ < 2 || numbers_[1].digits > 0;
     if (final_byte == '~' || final_byte == '$' || final_byte == '^' || final_byte == '@') {
         if (number_count_ > 0 && first.digits > 0 && modifier_given) {
             emit(Form::csi_number, first.value, codes);
         }
+    } else if (final_byte == 'u') {
+        if (kitty_keys_ && number_count_ > 0 && first.digits > 0 && modifier_given) {
+            kitty_key_codes(first.value, number_count_ > 1 ? numbers_[1].value : 0, codes);
+        }
     } else if (number_count_ == 0) {
-        emit(Form::csi_plain, final_byte, codes);
+        const auto kitty = kitty_keys_ ? kitty_plain_csi_key(final_byte) : std::nullopt;
+        if (!kitty) return emit(Form::csi_plain, final_byte, codes);
+        if (kitty->extended) codes.push_back(0);
+        codes.push_back(kitty->code);
     } else if (first.digits > 0 && first.value == 1 && modifier_given) {
         emit(Form::csi_modified, final_byte, codes);
     }
+}
+
+std::vector<MouseReport> KeyDecoder::take_mouse_reports() {
+    return std::exchange(mouse_reports_, {});
+}
+
+// CSI < button ; column ; row M for a press, m for a release. Only presses of the left button
+// and turns of the wheel mean something; a motion report (never asked for) neither.
+void KeyDecoder::take_mouse_report(std::uint8_t final_byte, std::vector<std::uint8_t>& codes) {
+    if (final_byte != 'M' || number_count_ != 3) return;
+    for (const Number& number : numbers_) {
+        if (number.digits == 0) return;
+    }
+    const std::uint32_t button = numbers_[0].value;
+    constexpr std::uint32_t modifiers = 4 | 8 | 16;  // Shift, Alt, Ctrl: taken as a plain press
+    constexpr std::uint32_t motion = 32, wheel = 64;
+    const std::uint32_t plain = button & ~modifiers;
+    MouseAction action = MouseAction::click;
+    if (plain == wheel) {
+        action = MouseAction::wheel_up;
+    } else if (plain == wheel + 1) {
+        action = MouseAction::wheel_down;
+    } else if (plain != 0 || (button & motion) != 0) {
+        return;
+    }
+    mouse_reports_.push_back(MouseReport{action, numbers_[2].value, numbers_[1].value});
+    codes.push_back(0);
+    codes.push_back(key_mouse.code);
+}
+
+bool KeyDecoder::take_keyboard_report() {
+    return std::exchange(keyboard_report_, false);
+}
+
+void KeyDecoder::take_report(std::uint8_t final_byte) {
+    // Only asked for when wanted. A terminal that has the protocol never sends the SCO
+    // console's forms, so its table holds from here on, before the push has reached it.
+    if (final_byte == 'u') keyboard_report_ = kitty_keys_ = true;
+    if (final_byte != 'c') return;  // other reports are dropped like unknown keys
+    // One answer for each query; one that was given up on may still come.
+    if (queries_pending_ > 0) --queries_pending_;
+    asking_ = may_ask_;
 }
 
 void KeyDecoder::ss3(std::uint8_t byte, std::vector<std::uint8_t>& codes) {

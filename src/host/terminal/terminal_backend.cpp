@@ -23,6 +23,9 @@
 namespace host {
 namespace {
 
+// Ctrl+Z stops the program, as in every full-screen program where the shell has job control.
+constexpr std::uint8_t ctrl_z = 0x1A;
+
 std::int64_t monotonic_ns() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);  // cannot fail with this clock
@@ -81,7 +84,8 @@ Charset charset_from(const std::string& codeset, const char* fenedit_charset,
 TerminalOptions terminal_options(const char* fenedit_colors, const char* no_color,
                                  const char* colorterm, const char* term, const char* escdelay,
                                  const char* ssh_connection, const char* ssh_tty,
-                                 const char* codeset, const char* fenedit_charset) {
+                                 const char* codeset, const char* fenedit_charset,
+                                 const char* fenedit_keys) {
     TerminalOptions options;
     options.render.colours = colour_mode_from(fenedit_colors, no_color, colorterm, term);
     if (fenedit_colors && *fenedit_colors && !colour_mode_named(fenedit_colors)) {
@@ -90,6 +94,13 @@ TerminalOptions terminal_options(const char* fenedit_colors, const char* no_colo
                                    "terminal's colours are used");
     }
     options.escape_delay_ms = escape_delay_from(escdelay, ssh_connection, ssh_tty);
+    options.ask_terminal = true;
+    const std::string keys = lower(fenedit_keys ? fenedit_keys : "");
+    options.kitty_keys = keys != "legacy";
+    if (!keys.empty() && keys != "legacy") {
+        options.warnings.push_back(std::string("FENEDIT_KEYS=") + fenedit_keys +
+                                   " is not legacy; the terminal's keyboard protocol is used");
+    }
     const std::string name = lower(codeset ? codeset : "");
     options.render.charset = charset_from(name, fenedit_charset, options.warnings);
     // Keys are typed in the locale's set whatever the output is forced to, unless it is UTF-8.
@@ -126,10 +137,13 @@ TerminalOptions terminal_options_from_environment() {
         std::setlocale(LC_CTYPE, "");
         codeset = ::nl_langinfo(CODESET);
     }
-    return terminal_options(std::getenv("FENEDIT_COLORS"), std::getenv("NO_COLOR"),
-                            std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("ESCDELAY"),
-                            std::getenv("SSH_CONNECTION"), std::getenv("SSH_TTY"), codeset,
-                            std::getenv("FENEDIT_CHARSET"));
+    TerminalOptions options =
+        terminal_options(std::getenv("FENEDIT_COLORS"), std::getenv("NO_COLOR"),
+                         std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("ESCDELAY"),
+                         std::getenv("SSH_CONNECTION"), std::getenv("SSH_TTY"), codeset,
+                         std::getenv("FENEDIT_CHARSET"), std::getenv("FENEDIT_KEYS"));
+    options.mouse = mouse_wanted();
+    return options;
 }
 
 TerminalBackend::TerminalBackend(int in_fd, const TerminalOptions& options, TerminalWriter write)
@@ -137,9 +151,22 @@ TerminalBackend::TerminalBackend(int in_fd, const TerminalOptions& options, Term
       options_(options),
       write_(write),
       decoder_(options.escape_delay_ms,
-               options.locale_input ? InputCharset::locale : InputCharset::utf8),
+               options.locale_input ? InputCharset::locale : InputCharset::utf8,
+               options.ask_terminal),
       size_(tty_size()),
-      start_ns_(monotonic_ns()) {}
+      start_ns_(monotonic_ns()) {
+    // Asked at once, so that the first Esc knows whether this terminal answers; the first
+    // frame does not wait for the answers. A terminal with the keyboard protocol answers its
+    // query before the device attributes.
+    if (options.ask_terminal && options.kitty_keys) static_cast<void>(write_("\x1b[?u"));
+    if (options.ask_terminal) send_query();
+    if (options.mouse) tty_enable_mouse();
+}
+
+void TerminalBackend::send_query() {
+    // A query that did not go out is never answered, and the wait decides as before.
+    if (write_(device_attributes_query)) decoder_.query_sent(now_ms());
+}
 
 std::int64_t TerminalBackend::now_ms() {
     return (monotonic_ns() - start_ns_) / 1'000'000;
@@ -149,6 +176,11 @@ std::uint8_t TerminalBackend::read_code() {
     while (codes_.empty()) wait_for_input();
     const std::uint8_t code = codes_.front();
     codes_.pop_front();
+    if (after_zero_ && code == key_mouse.code && !mouse_events_.empty()) {
+        set_mouse_event(mouse_events_.front());
+        mouse_events_.pop_front();
+    }
+    after_zero_ = !after_zero_ && code == 0;
     return code;
 }
 
@@ -181,10 +213,63 @@ void TerminalBackend::wait_for_input() {
             decoder_.feed(bytes[static_cast<std::size_t>(i)], due ? std::min(now, *due) : now,
                           decoded);
         }
+        if (decoder_.wants_query()) send_query();
+        if (decoder_.take_keyboard_report() && options_.kitty_keys) tty_push_keyboard_protocol();
     }
+    queue(decoded);
+}
+
+void TerminalBackend::queue(const std::vector<std::uint8_t>& decoded) {
+    const std::vector<MouseReport> reports = decoder_.take_mouse_reports();
+    std::size_t report = 0;
     // Keys pressed on a terminal too small to show the screen go nowhere, but for the way out.
     if (showing_too_small_ && quits_too_small(decoded)) end_from_too_small();
-    if (!showing_too_small_) codes_.insert(codes_.end(), decoded.begin(), decoded.end());
+    if (showing_too_small_) return;
+    const int top_row = first_shown_row(size_);
+    for (std::size_t i = 0; i < decoded.size(); ++i) {
+        if (decoded[i] == 0 && i + 1 < decoded.size() && decoded[i + 1] == key_mouse.code) {
+            ++i;
+            if (report == reports.size()) continue;
+            const MouseReport& at = reports[report++];
+            // The screen stands at the terminal's top-left; a click beside it is no click.
+            const std::int64_t row = static_cast<std::int64_t>(at.row) - 1 + top_row;
+            const std::int64_t column = static_cast<std::int64_t>(at.column) - 1;
+            if (row < 0 || row >= screen_rows || column < 0 || column >= screen_columns) continue;
+            mouse_events_.push_back(MouseEvent{at.action, static_cast<std::uint8_t>(row),
+                                               static_cast<std::uint8_t>(column)});
+            codes_.insert(codes_.end(), {0, key_mouse.code});
+        } else if (decoded[i] == 0 && i + 1 < decoded.size()) {
+            codes_.push_back(decoded[i++]);  // an extended key: its scan code is no Ctrl+Z
+            codes_.push_back(decoded[i]);
+        } else if (decoded[i] == ctrl_z) {
+            suspend();
+        } else {
+            codes_.push_back(decoded[i]);
+        }
+    }
+}
+
+void TerminalBackend::suspend() {
+    // When nobody can continue us (no job control) the stop is discarded and no SIGCONT comes.
+    if (!tty_suspend()) set_up_again();
+}
+
+void TerminalBackend::take_owed_answers() {
+    constexpr std::int64_t most_ms = 1000;
+    const std::int64_t give_up = now_ms() + most_ms;
+    while (decoder_.asking() && decoder_.queries_pending() > 0) {
+        const std::int64_t left = give_up - now_ms();
+        if (left <= 0) return;
+        pollfd input{in_fd_, POLLIN, 0};
+        if (::poll(&input, 1, static_cast<int>(left)) <= 0) continue;
+        std::array<std::uint8_t, 256> bytes{};
+        const ssize_t count = ::read(in_fd_, bytes.data(), bytes.size());
+        if (count <= 0) return;
+        std::vector<std::uint8_t> ignored;  // keys typed as the run ends go nowhere
+        for (ssize_t i = 0; i < count; ++i) {
+            decoder_.feed(bytes[static_cast<std::size_t>(i)], now_ms(), ignored);
+        }
+    }
 }
 
 void TerminalBackend::sleep_until(std::int64_t ms) {
@@ -211,8 +296,7 @@ void TerminalBackend::handle_signals() {
     for (const int signal_number : tty_take_signals()) {
         switch (signal_number) {
             case SIGTSTP:
-                // When nobody can continue us the stop is discarded and no SIGCONT comes.
-                if (!tty_suspend()) set_up_again();
+                suspend();
                 break;
             case SIGCONT:
                 set_up_again();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/backend.h"
+#include "host/mouse.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/renderer.h"
 #include "host/terminal/tty.h"
@@ -20,17 +21,23 @@ struct TerminalOptions {
     RenderSettings render;
     int escape_delay_ms = default_escape_delay_ms;
     bool locale_input = false;  // typed bytes in the locale's character set, not UTF-8
+    // Ask the terminal whether a lone Esc is alone (device attributes), at start and after it.
+    bool ask_terminal = false;
+    // Ask for the kitty keyboard protocol too, and push it when the terminal has it.
+    bool kitty_keys = false;
+    bool mouse = false;  // report clicks and the wheel
     // What the environment asks for that cannot be had, one line each, for standard error.
     std::vector<std::string> warnings;
 };
 
 // The options the environment asks for: colours, the character set, the Esc wait (ESCDELAY,
-// or longer over ssh). `codeset` is the locale's, as nl_langinfo(CODESET) names it;
-// FENEDIT_CHARSET overrides it.
+// or longer over ssh), the keyboard protocol (FENEDIT_KEYS=legacy: none). `codeset` is the
+// locale's, as nl_langinfo(CODESET) names it; FENEDIT_CHARSET overrides it.
 TerminalOptions terminal_options(const char* fenedit_colors, const char* no_color,
                                  const char* colorterm, const char* term, const char* escdelay,
                                  const char* ssh_connection, const char* ssh_tty,
-                                 const char* codeset, const char* fenedit_charset = nullptr);
+                                 const char* codeset, const char* fenedit_charset = nullptr,
+                                 const char* fenedit_keys = nullptr);
 
 // Whether the locale the environment names for characters (LC_ALL, else LC_CTYPE, else LANG)
 // is UTF-8 or C, which both get UTF-8: then the C library's locale is not needed at all.
@@ -55,6 +62,10 @@ class TerminalBackend : public Backend {
     void present(const TextScreen& screen) override;
     bool ending() override;
 
+    // Before the terminal is given back: waits, a second at most, for the answers the terminal
+    // still owes, and swallows them, so that none reaches the shell after the run.
+    void take_owed_answers();
+
   private:
     // Waits for key bytes or a signal, until the key decoder's deadline if it has one.
     void wait_for_input();
@@ -63,12 +74,19 @@ class TerminalBackend : public Backend {
     void update_terminal();
     // After a stop: raw mode and the screen again, every cell.
     void set_up_again();
+    void send_query();
+    // Gives the terminal back and stops, as SIGTSTP does; set up again on continuing.
+    void suspend();
+    // Takes the decoded codes and the mouse reports among them into the queues.
+    void queue(const std::vector<std::uint8_t>& decoded);
 
     int in_fd_;
     TerminalOptions options_;
     TerminalWriter write_;
     KeyDecoder decoder_;
     std::deque<std::uint8_t> codes_;
+    std::deque<MouseEvent> mouse_events_;  // one for each key_mouse in codes_
+    bool after_zero_ = false;              // the last code handed out announced a scan code
     TerminalSize size_;
     TextScreen wanted_{};
     TextScreen sent_{};

@@ -15,6 +15,8 @@
 namespace host {
 
 const char* const console_help =
+    "  Anywhere     Ctrl+Z: suspend, as in other full-screen programs (fg brings\n"
+    "               it back); ignored where the shell has no job control\n"
     "\n"
     "Environment:\n"
     "  FENEDIT_COLORS   truecolor or 24bit, 256, 16 or mono (else from the terminal)\n"
@@ -23,7 +25,11 @@ const char* const console_help =
     "  TERM             the terminal type; dumb, empty or unset is refused\n"
     "  LANG, LC_ALL     the locale's character set (C and POSIX: UTF-8)\n"
     "  FENEDIT_CHARSET  utf8 or ascii, in place of the locale's character set\n"
-    "  ESCDELAY         ms that tell a lone Esc from a key (40; 100 over ssh)\n"
+    "  ESCDELAY         ms that tell a lone Esc from a key where the terminal\n"
+    "                   does not answer its query (40; 100 over ssh)\n"
+    "  FENEDIT_MOUSE    0: as --no-mouse\n"
+    "  FENEDIT_KEYS     legacy: not the kitty keyboard protocol, even where the\n"
+    "                   terminal has it\n"
     "  XDG_STATE_HOME   backups go to $XDG_STATE_HOME/fenedit/backups\n"
     "                   (by default ~/.local/state/fenedit/backups)\n"
     "\n"
@@ -55,6 +61,7 @@ int run_on_console(void (*program)()) {
     use_backend(&backend);
     program();
     backend.present(text_screen);  // the closing clear, while the terminal is still ours
+    backend.take_owed_answers();
     use_backend(nullptr);
     tty_restore();
     return 0;

@@ -18,13 +18,24 @@
 
 namespace host {
 
-// Alternate screen, autowrap off, cursor hidden until a frame places it.
-const std::string_view tty_enter_bytes = "\x1b[?1049h\x1b[?7l\x1b[?25l";
-// The ordinary character set (a frame cut short may have left line drawing on), colours and
-// cursor shape back to the terminal's, cursor shown, autowrap on, main screen back.
-const std::string_view tty_leave_bytes = "\x1b(B\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+// Alternate screen, autowrap off, cursor hidden until a frame places it, and xterm's Alt keys
+// as ESC and the key (metaSendsEscape, saved first): otherwise Alt+0 comes as a "°".
+const std::string_view tty_enter_bytes = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1036s\x1b[?1036h";
+// The mouse reports off (also when never turned on: a crashed program may have left them),
+// metaSendsEscape as it was, the ordinary character set (a frame cut short may have left line
+// drawing on), colours and cursor shape back to the terminal's, cursor shown, autowrap on, main
+// screen back.
+const std::string_view tty_leave_bytes =
+    "\x1b[?1006l\x1b[?1000l\x1b[?1036r\x1b(B\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 namespace {
+
+// Pushed after the enter bytes, popped before the leave bytes: the terminal keeps a stack for
+// each screen, so it must be popped while the alternate one is on.
+constexpr std::string_view keyboard_push_bytes = "\x1b[>1u";
+constexpr std::string_view keyboard_pop_bytes = "\x1b[<u";
+// Presses and the wheel only (never motion), reported as SGR, which has no limit of 223 cells.
+constexpr std::string_view mouse_on_bytes = "\x1b[?1000h\x1b[?1006h";
 
 // How long a write waits for a terminal that takes nothing: a frame at most this long (then
 // it is given up, and an ending signal gives it up at once); the way out much less, since it
@@ -47,7 +58,9 @@ struct Tty {
     bool enter_pending = false;  // the enter bytes go out with the next write
     // The first signal that ends the run, once it came; 0 until then.
     volatile sig_atomic_t ending_signal = 0;
-    volatile sig_atomic_t continued = 0;  // a SIGCONT came
+    volatile sig_atomic_t continued = 0;          // a SIGCONT came
+    volatile sig_atomic_t keyboard_protocol = 0;  // the kitty keyboard protocol is wanted
+    bool mouse = false;                           // the mouse reports are wanted
     std::array<int, 2> signal_pipe = {-1, -1};
     bool handlers_installed = false;
 };
@@ -209,6 +222,8 @@ bool tty_start(int input, int output) {
     tty.in_fd = input;
     tty.out_fd = output;
     tty.ending_signal = 0;
+    tty.keyboard_protocol = 0;
+    tty.mouse = false;
     if (!install_handlers()) return false;
     open_write_fd(output);
     if (!set_up()) {
@@ -222,6 +237,11 @@ void tty_restore() {
     if (!tty.active) return;
     tty.active = 0;
     // As far as the terminal takes them: a stalled terminal must not keep the run from ending.
+    // Popped only where it was pushed: with the enter bytes still to go, it never was.
+    if (tty.keyboard_protocol && !tty.enter_pending) {
+        static_cast<void>(
+            write_fully(keyboard_pop_bytes.data(), keyboard_pop_bytes.size(), Patience::leaving));
+    }
     static_cast<void>(
         write_fully(tty_leave_bytes.data(), tty_leave_bytes.size(), Patience::leaving));
     // Nothing else could be tried if the terminal refused its own modes back.
@@ -247,6 +267,22 @@ bool tty_suspend() {
     // A stopped process runs the SIGCONT handler before raise() returns; without it, the
     // kernel discarded the stop (an orphaned process group, with nobody to continue it).
     return tty.continued != 0;
+}
+
+void tty_push_keyboard_protocol() {
+    if (!tty.active || tty.keyboard_protocol) return;
+    tty.keyboard_protocol = 1;
+    // Before the first frame it goes with the enter bytes, onto the alternate screen's stack.
+    if (tty.enter_pending) return;
+    static_cast<void>(
+        write_fully(keyboard_push_bytes.data(), keyboard_push_bytes.size(), Patience::frame));
+}
+
+void tty_enable_mouse() {
+    if (!tty.active || tty.mouse) return;
+    tty.mouse = true;
+    if (tty.enter_pending) return;
+    static_cast<void>(write_fully(mouse_on_bytes.data(), mouse_on_bytes.size(), Patience::frame));
 }
 
 TerminalSize tty_size() {
@@ -281,7 +317,10 @@ bool tty_write(std::string_view bytes) {
     if (tty.enter_pending) {
         tty.enter_pending = false;
         // A frame that follows sends every cell, so a stalled terminal loses nothing it keeps.
-        const std::string first = std::string(tty_enter_bytes) + std::string(bytes);
+        std::string first(tty_enter_bytes);
+        if (tty.keyboard_protocol) first += keyboard_push_bytes;
+        if (tty.mouse) first += mouse_on_bytes;
+        first += bytes;
         if (write_fully(first.data(), first.size(), Patience::frame)) return true;
         tty.enter_pending = true;  // sent again, should they be lost: twice does no harm
         return false;

@@ -32,6 +32,15 @@ bool tty_resume();
 // the stop was discarded because nobody could continue us (an orphaned process group).
 bool tty_suspend();
 
+// Pushes the kitty keyboard protocol (flags 1: keys disambiguated) onto the terminal's stack;
+// from here on every way out pops it before leaving the alternate screen, and a resume pushes
+// it again.
+void tty_push_keyboard_protocol();
+
+// Turns on the mouse reports (SGR, presses and the wheel: modes 1006 and 1000), and again on
+// every resume. The leave bytes always turn them off.
+void tty_enable_mouse();
+
 TerminalSize tty_size();
 
 // The file descriptor that becomes readable when a signal came, for poll().

@@ -10,6 +10,7 @@
 
 #include "host/too_small.h"
 #include "host/windows/console_frame.h"
+#include "host/windows/console_mouse.h"
 #include "host/windows/console_state.h"
 #include "host/windows/wide_text.h"
 
@@ -61,6 +62,11 @@ std::uint8_t ConsoleBackend::read_code() {
     }
     const std::uint8_t code = codes_.front();
     codes_.pop_front();
+    if (after_zero_ && code == key_mouse.code && !mouse_events_.empty()) {
+        set_mouse_event(mouse_events_.front());
+        mouse_events_.pop_front();
+    }
+    after_zero_ = !after_zero_ && code == 0;
     return code;
 }
 
@@ -79,6 +85,15 @@ void ConsoleBackend::read_events() {
                 {key.bKeyDown != FALSE, key.wRepeatCount, key.wVirtualKeyCode, key.wVirtualScanCode,
                  static_cast<char16_t>(key.uChar.UnicodeChar), key.dwControlKeyState},
                 decoded);
+        } else if (event.EventType == MOUSE_EVENT) {
+            const MOUSE_EVENT_RECORD& mouse = event.Event.MouseEvent;
+            if (const auto translated = console_mouse_event(
+                    {mouse.dwButtonState, mouse.dwEventFlags,
+                     mouse.dwMousePosition.X - window_left_,
+                     mouse.dwMousePosition.Y - window_top_ + first_shown_row(window_rows_)})) {
+                mouse_events_.push_back(*translated);
+                decoded.insert(decoded.end(), {0, key_mouse.code});
+            }
         } else if (event.EventType == WINDOW_BUFFER_SIZE_EVENT) {
             measure_window();
             redraw();
@@ -90,7 +105,11 @@ void ConsoleBackend::read_events() {
         console_restore();
         std::exit(0);
     }
-    if (!showing_too_small_) codes_.insert(codes_.end(), decoded.begin(), decoded.end());
+    if (!showing_too_small_) {
+        codes_.insert(codes_.end(), decoded.begin(), decoded.end());
+    } else {
+        mouse_events_.clear();
+    }
 }
 
 void ConsoleBackend::sleep_until(std::int64_t ms) {

@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "host/backend.h"
+#include "host/mouse.h"
 #include "host/windows/console_keys.h"
 
 namespace host {
@@ -33,6 +34,8 @@ class ConsoleBackend : public Backend {
 
     ConsoleKeys keys_;
     std::deque<std::uint8_t> codes_;
+    std::deque<MouseEvent> mouse_events_;  // one for each key_mouse in codes_
+    bool after_zero_ = false;              // the last code handed out announced a scan code
     int window_top_ = 0, window_left_ = 0, window_rows_ = 0, window_columns_ = 0;
     TextScreen wanted_{};
     TextScreen sent_{};

@@ -13,6 +13,7 @@ const char* const console_help =
     "\n"
     "Environment:\n"
     "  LOCALAPPDATA     backups go to %LOCALAPPDATA%\\fenedit\\backups\n"
+    "  FENEDIT_MOUSE    0: as --no-mouse\n"
     "\n"
     "Exit status: 0 done, 1 help not written, 2 wrong use; 0xC000013A after Ctrl+Break\n"
     "or the console window closed.\n";

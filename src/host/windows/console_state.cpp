@@ -5,6 +5,8 @@
 #include <exception>
 #include <vector>
 
+#include "host/mouse.h"
+
 namespace host {
 namespace {
 
@@ -128,7 +130,8 @@ bool console_start() {
     previous_terminate = std::set_terminate(on_terminate);
     SetUnhandledExceptionFilter(on_crash);
     SetConsoleCtrlHandler(on_control, TRUE);
-    SetConsoleMode(input, input_mode);
+    // The mouse's events too unless it is left to the console (for selecting text).
+    SetConsoleMode(input, input_mode | (mouse_wanted() ? ENABLE_MOUSE_INPUT : 0));
     return true;
 }
 
