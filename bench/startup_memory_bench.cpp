@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -111,7 +112,9 @@ Summary summarize(std::vector<Run> runs) {
 
 std::string fenedit_under_test() {
     const char* chosen = std::getenv("FENEDIT_BENCH_BINARY");
-    return chosen && *chosen ? chosen : bench::sibling_binary("fenedit");
+    // Absolute, since the runs start in the save folder.
+    return chosen && *chosen ? std::filesystem::absolute(chosen).string()
+                             : bench::sibling_binary("fenedit");
 }
 
 void put(benchmark::State& state, const std::string& name, const Summary& summary) {
@@ -144,8 +147,12 @@ void StartupToFirstFrame(benchmark::State& state) {
         state.counters["time_ratio"] = fen.median_ms / lim.median_ms;
         state.counters["peak_ratio"] =
             static_cast<double>(fen.peak_kb) / static_cast<double>(lim.peak_kb);
-        state.counters["within_1.25x_time"] = fen.median_ms <= startup_goal * lim.median_ms;
+        // A run that never reached its frame meets no goal.
+        const bool measured = fen.all_ended && lim.all_ended;
+        state.counters["within_1.25x_time"] =
+            measured && fen.median_ms <= startup_goal * lim.median_ms;
         state.counters["within_1.6x_peak"] =
+            measured &&
             static_cast<double>(fen.peak_kb) <= peak_goal * static_cast<double>(lim.peak_kb);
         if (!have_baseline) {
             state.SetLabel("no curses program built: the limit only");
