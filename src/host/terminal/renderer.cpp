@@ -271,7 +271,6 @@ DrawnRows draw_rows(std::string& out, const Changes& changes, const TextScreen& 
 std::string render_frame(const TextScreen* shown, const TextScreen& now,
                          const RenderSettings& settings, TerminalState& terminal) {
     std::string out;
-    TextScreen blank;
     const bool redraw = shown == nullptr;
     if (redraw) {
         // Clear in black so every cell past the screen's 80 x 25 is black too.
@@ -282,8 +281,9 @@ std::string render_frame(const TextScreen* shown, const TextScreen& now,
         out += "\x1b[2J";
         terminal.pen = 0x00;
         terminal.cursor.reset();
-        blank = cleared_screen();
-        shown = &blank;
+        // Made once: a redraw compares every cell with it.
+        static const TextScreen cleared = cleared_screen();
+        shown = &cleared;
     }
     const Changes changes = changes_between(*shown, now, settings);
     if (!redraw && render_at_cursor(out, changes, now, settings, terminal)) return out;
