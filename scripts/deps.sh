@@ -2,8 +2,9 @@
 # As root it installs what is missing; otherwise it prints the command that would.
 
 # What fenedit and make_samples need to be built, and all that scripts/run builds; the JSON
-# library is header-only, so the Windows build takes the same header.
-run_packages="cmake ninja-build g++ nlohmann-json3-dev"
+# library is header-only, so the Windows build takes the same header. lld lays out the static
+# program's startup functions side by side (a build without it works, with more pages resident).
+run_packages="cmake ninja-build g++ nlohmann-json3-dev lld"
 # What the whole suite needs besides; groff-base renders the manual page, dpkg-dev gives the
 # package its dependencies, lintian and zip are scripts/package's, jq edits a dump in the
 # end-to-end test of the commands, and kitty, xvfb and xdotool run the test in a real kitty.

@@ -399,6 +399,50 @@ TEST_F(TerminalBackendTest, TheEndTakesTheAnswersStillOwed) {
     EXPECT_EQ(pty.unread_input(), 0);
 }
 
+int writes = 0;
+bool counted_write(std::string_view bytes) {
+    ++writes;
+    return host::tty_write(bytes);
+}
+
+// At the start the enter bytes wait for the first frame, and the questions wait with them:
+// nothing is written before that frame, then all of it in one write. The answer to the
+// question sent this way still makes a lone Esc come at once.
+TEST_F(TerminalBackendTest, TheQuestionsGoOutWithTheFirstFrame) {
+    host::tty_restore();
+    pty.output();
+    ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
+    host::TerminalOptions asking = options();
+    asking.ask_terminal = true;
+    asking.kitty_keys = true;
+    asking.mouse = true;
+    asking.escape_delay_ms = 3000;
+    writes = 0;
+    host::TerminalBackend backend(pty.terminal(), asking, counted_write);
+    EXPECT_EQ(writes, 0);
+    const host::TextScreen screen = sample_screen();
+    backend.present(screen);
+    EXPECT_EQ(writes, 1);
+    const std::string frame = pty.output();
+    const std::string start =
+        std::string(host::tty_enter_bytes) + "\x1b[?1000h\x1b[?1006h" + "\x1b[?u\x1b[c";
+    ASSERT_TRUE(frame.starts_with(start)) << testing::PrintToString(frame.substr(0, 80));
+    test::TerminalModel terminal(25, 80);
+    terminal.feed(frame.substr(start.size()));
+    expect_screen(terminal, screen);
+
+    pty.type("\x1b[?1;2c");  // this terminal answers
+    const std::int64_t typed = backend.now_ms();
+    pty.type("\x1b");
+    std::thread answer([this] {
+        EXPECT_EQ(pty.output(), "\x1b[c");
+        pty.type("\x1b[?1;2c");
+    });
+    EXPECT_EQ(backend.read_code(), 0x1B);
+    answer.join();
+    EXPECT_LT(backend.now_ms() - typed, 1500);
+}
+
 TEST_F(TerminalBackendTest, TheKeyboardProtocolIsPushedOnlyWhenReported) {
     host::TerminalOptions asking = options();
     asking.ask_terminal = true;

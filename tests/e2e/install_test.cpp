@@ -87,6 +87,10 @@ TEST(Install, TheDebianPackageHoldsTheProgramAndItsManualPage) {
     const ProcessResult fields = run_process({"dpkg-deb", "--field", packages[0].string()});
     EXPECT_NE(fields.out.find("Package: fenedit\n"), std::string::npos) << fields.out;
     EXPECT_NE(fields.out.find("Version: " FENEDIT_VERSION "\n"), std::string::npos) << fields.out;
+    EXPECT_NE(fields.out.find("Section: utils\n"), std::string::npos) << fields.out;
+    EXPECT_NE(fields.out.find("Maintainer: the fenedit developers <fenedit@example.org>\n"),
+              std::string::npos)
+        << fields.out;
 }
 
 }  // namespace

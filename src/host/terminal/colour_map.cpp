@@ -26,7 +26,7 @@ bool blinks(std::uint8_t attribute) {
     return (attribute & 0x80) != 0;
 }
 
-Rgb palette256_rgb(int index) {
+constexpr Rgb palette256_rgb(int index) {
     if (index >= 232) {
         const int level = 8 + 10 * (index - 232);
         return {level, level, level};
@@ -36,6 +36,27 @@ Rgb palette256_rgb(int index) {
             cube_levels[static_cast<std::size_t>(cube / 6 % 6)],
             cube_levels[static_cast<std::size_t>(cube % 6)]};
 }
+
+// The fixed entry (16-255) nearest each PC colour, worked out by the compiler: the search
+// was a third of the instructions before the first frame.
+constexpr std::array<int, 16> nearest256 = [] {
+    std::array<int, 16> nearest{};
+    for (std::size_t pc = 0; pc < nearest.size(); ++pc) {
+        const Rgb want = vga_palette[pc];
+        int best_distance = -1;
+        for (int index = 16; index < 256; ++index) {
+            const Rgb have = palette256_rgb(index);
+            const int distance = (have.r - want.r) * (have.r - want.r) +
+                                 (have.g - want.g) * (have.g - want.g) +
+                                 (have.b - want.b) * (have.b - want.b);
+            if (best_distance < 0 || distance < best_distance) {
+                nearest[pc] = index;
+                best_distance = distance;
+            }
+        }
+    }
+    return nearest;
+}();
 
 // The parameter text that sets one colour; `layer` is 3 for foreground, 4 for background.
 std::string colour_parameters(int pc_colour, int layer, ColourMode mode) {
@@ -176,20 +197,7 @@ ColourMode colour_mode_from(const char* fenedit_colors, const char* no_color, co
 }
 
 int palette256_index(int pc_colour) {
-    const Rgb want = vga_palette[static_cast<std::size_t>(pc_colour & 15)];
-    int best = 16;
-    int best_distance = -1;
-    for (int index = 16; index < 256; ++index) {
-        const Rgb have = palette256_rgb(index);
-        const int distance = (have.r - want.r) * (have.r - want.r) +
-                             (have.g - want.g) * (have.g - want.g) +
-                             (have.b - want.b) * (have.b - want.b);
-        if (best_distance < 0 || distance < best_distance) {
-            best = index;
-            best_distance = distance;
-        }
-    }
-    return best;
+    return nearest256[static_cast<std::size_t>(pc_colour & 15)];
 }
 
 bool same_look(std::uint8_t a, std::uint8_t b, ColourMode mode) {

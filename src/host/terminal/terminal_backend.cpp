@@ -155,17 +155,34 @@ TerminalBackend::TerminalBackend(int in_fd, const TerminalOptions& options, Term
                options.ask_terminal),
       size_(tty_size()),
       start_ns_(monotonic_ns()) {
-    // Asked at once, so that the first Esc knows whether this terminal answers; the first
-    // frame does not wait for the answers. A terminal with the keyboard protocol answers its
-    // query before the device attributes.
-    if (options.ask_terminal && options.kitty_keys) static_cast<void>(write_("\x1b[?u"));
-    if (options.ask_terminal) send_query();
+    // Asked before any key is read, so that the first Esc knows whether this terminal
+    // answers; the first frame does not wait for the answers. A terminal with the keyboard
+    // protocol answers its query before the device attributes.
+    if (options.ask_terminal && options.kitty_keys) startup_queries_ += "\x1b[?u";
+    if (options.ask_terminal) startup_queries_ += device_attributes_query;
     if (options.mouse) tty_enable_mouse();
+    // While the enter bytes wait for the first frame, the questions wait with them: the
+    // screen changes once, in one write, however long the listing before that frame takes.
+    if (!tty_enter_pending()) send_startup_queries();
 }
 
 void TerminalBackend::send_query() {
     // A query that did not go out is never answered, and the wait decides as before.
     if (write_(device_attributes_query)) decoder_.query_sent(now_ms());
+}
+
+bool TerminalBackend::send(std::string_view bytes) {
+    if (startup_queries_.empty()) return bytes.empty() || write_(bytes);
+    std::string first = std::move(startup_queries_);
+    startup_queries_.clear();
+    first += bytes;
+    const bool sent = write_(first);
+    if (sent && options_.ask_terminal) decoder_.query_sent(now_ms());
+    return sent;
+}
+
+void TerminalBackend::send_startup_queries() {
+    if (!startup_queries_.empty()) static_cast<void>(send(""));
 }
 
 std::int64_t TerminalBackend::now_ms() {
@@ -185,6 +202,7 @@ std::uint8_t TerminalBackend::read_code() {
 }
 
 void TerminalBackend::wait_for_input() {
+    send_startup_queries();  // a key read before any frame
     int timeout = -1;
     if (const auto deadline = decoder_.deadline()) {
         timeout = static_cast<int>(std::clamp<std::int64_t>(*deadline + 1 - now_ms(), 0, 60'000));
@@ -326,7 +344,7 @@ void TerminalBackend::update_terminal() {
     if (!holds_screen(size_)) {
         // Sent again on the next frame when it may not have arrived whole.
         if (!showing_too_small_)
-            showing_too_small_ = write_(render_too_small(size_, options_.render));
+            showing_too_small_ = send(render_too_small(size_, options_.render));
         have_sent_ = false;
         return;
     }
@@ -339,7 +357,7 @@ void TerminalBackend::update_terminal() {
         render_frame(have_sent_ ? &sent_ : nullptr, wanted_, options_.render, terminal_);
     sent_ = wanted_;
     // After a failed or short write the terminal may hold any part of the frame.
-    have_sent_ = frame.empty() || write_(frame);
+    have_sent_ = send(frame);
 }
 
 }  // namespace host

@@ -75,6 +75,9 @@ class TerminalBackend : public Backend {
     // After a stop: raw mode and the screen again, every cell.
     void set_up_again();
     void send_query();
+    // Writes bytes, after the startup queries while they are still unsent.
+    bool send(std::string_view bytes);
+    void send_startup_queries();
     // Gives the terminal back and stops, as SIGTSTP does; set up again on continuing.
     void suspend();
     // Takes the decoded codes and the mouse reports among them into the queues.
@@ -94,6 +97,7 @@ class TerminalBackend : public Backend {
     bool have_sent_ = false;  // false: the next frame draws every cell
     TerminalState terminal_;  // what the frames sent so far left on the terminal
     bool showing_too_small_ = false;
+    std::string startup_queries_;  // not yet sent
     std::int64_t start_ns_;
 };
 

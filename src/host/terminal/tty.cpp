@@ -313,6 +313,10 @@ std::vector<int> tty_take_signals() {
     return signals;
 }
 
+bool tty_enter_pending() {
+    return tty.enter_pending;
+}
+
 bool tty_write(std::string_view bytes) {
     if (tty.enter_pending) {
         tty.enter_pending = false;

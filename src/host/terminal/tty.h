@@ -52,6 +52,9 @@ bool tty_ending_signal_came();
 // The signals that came since the last call, in order.
 std::vector<int> tty_take_signals();
 
+// Whether the enter bytes still wait for the next write, the first frame's.
+bool tty_enter_pending();
+
 // Writes all the bytes, in one write() unless the terminal takes fewer. False when they did
 // not all go: a failure, a terminal that took nothing for seconds, or a signal that ends the
 // run came while the terminal took nothing.
