@@ -89,15 +89,13 @@ const Expected& expected_for(const host::RenderSettings& settings) {
     return *entry;
 }
 
-// The terminal shows `now` after a frame: each cell the frame drew, and each cell that changed
-// since the last frame, or after a clear (in black) every cell. The rest showed what it should
-// already. And the cursor.
 void expect_shows(test::TerminalModel& terminal, const Expected& expected,
                   const std::vector<int>& changed, const host::TextScreen& now, int top_row) {
     if (terminal.line_drawing()) fail("a frame ends in the line-drawing set");
     static test::TerminalModel::Drawn drawn;  // its memory kept from frame to frame
     terminal.take_drawn(drawn);
     if (drawn.cleared_in) {
+        // After a clear every cell is the screen's or black: all of them are looked at.
         if (!(*drawn.cleared_in == expected.black())) fail("the terminal is cleared in a colour");
         for (int row = 0; row < terminal.rows(); ++row) {
             for (int column = 0; column < terminal.columns(); ++column) {

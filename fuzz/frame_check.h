@@ -1,5 +1,6 @@
 // What the terminal should show after each of the renderer fuzzer's frames, and the check that
-// it does: pure checking, kept apart so that it can be built without coverage counters.
+// it does: pure checking, kept apart so that it can be built without the fuzzer's coverage
+// counters and without AddressSanitizer.
 #pragma once
 
 #include <vector>
@@ -19,8 +20,8 @@ class Expected;
 const Expected& expected_for(const host::RenderSettings& settings);
 
 // The terminal shows `now` after a frame: each cell the frame drew, and each cell that changed
-// since the last frame, or after a clear (in black) each that is not a black blank. The rest
-// showed what it should already. And the cursor.
+// since the last frame, or after a clear (in black) every cell. The rest showed what it should
+// already. And the cursor.
 void expect_shows(test::TerminalModel& terminal, const Expected& expected,
                   const std::vector<int>& changed, const host::TextScreen& now, int top_row);
 

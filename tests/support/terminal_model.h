@@ -46,8 +46,8 @@ class Glyph {
     // False, with the glyph as it was, when `c` does not fit.
     bool append(char32_t c);
 
-    // One for each kind of text, so that none needs a conversion to be chosen.
-    // Past its size a glyph's bytes are all zero, so two glyphs compare whole, a word at a time.
+    // One for each kind of text, so that none needs a conversion to be chosen. Past its size a
+    // glyph's bytes are all zero, so two glyphs compare whole, a word at a time.
     friend constexpr bool operator==(const Glyph& a, const Glyph& b) {
         const auto x = std::bit_cast<std::array<std::uint64_t, 3>>(a);
         const auto y = std::bit_cast<std::array<std::uint64_t, 3>>(b);
