@@ -48,7 +48,7 @@ bool box_line(char32_t c) {
 }
 
 // In plain ASCII every box line is drawn as a single line; the rest as look-alikes.
-bool ascii_shows(const std::string& got, std::uint8_t code) {
+bool ascii_shows(const test::Glyph& got, std::uint8_t code) {
     const char32_t c = host::cp437_to_unicode[code];
     if (!box_line(c))
         return got == test::glyph_of(static_cast<char32_t>(host::cp437_to_ascii(code)));

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -84,6 +86,49 @@ TEST(TerminalModel, PenAndGlyphsOfBothModes) {
     EXPECT_EQ(captured.at(0, 1).pen, test::TermPen{});
     EXPECT_EQ(captured.at(1, 0).glyph, "C");
     EXPECT_EQ(captured.at(1, 0).pen, test::TermPen{});
+}
+
+// A glyph lives in the cell, with room for a character and its marks; what does not fit is cut
+// in whole characters, and the next cell is not disturbed.
+TEST(TerminalModel, AGlyphKeepsWhatFitsInWholeCharacters) {
+    std::string marks;
+    for (int k = 0; k < 11; ++k) marks += "\u0301";  // two bytes each
+    const TerminalModel captured = test::parse_capture("e" + marks + "\u0301\u0301x", 1, 3);
+    EXPECT_EQ(captured.at(0, 0).glyph, "e" + marks);
+    EXPECT_EQ(captured.at(0, 1).glyph, "x");
+
+    EXPECT_EQ(test::Glyph("ab" + marks), "ab" + marks.substr(0, 20));  // not half a mark
+    test::Glyph full("a" + marks);
+    EXPECT_FALSE(full.append(U'\u0301'));
+    EXPECT_EQ(full, "a" + marks);
+    EXPECT_TRUE(test::Glyph("b").append(U'\u0301'));
+}
+
+TEST(TerminalModel, GlyphsCompareByTheirWholeText) {
+    const test::Glyph ab("ab");
+    EXPECT_EQ(ab, test::Glyph("ab"));
+    EXPECT_NE(ab, test::Glyph("a"));
+    EXPECT_NE(ab, test::Glyph("ac"));
+    EXPECT_NE(test::Glyph(""), test::Glyph(" "));
+    EXPECT_EQ(ab, std::string("ab"));
+    EXPECT_NE(ab, std::string_view("abc"));
+    EXPECT_EQ(test::glyph_of(U'☺'), "☺");
+}
+
+// The cells drawn come a frame at a time; the list taken keeps its memory for the next.
+TEST(TerminalModel, TakesTheCellsDrawnFrameByFrame) {
+    TerminalModel terminal(2, 4);
+    TerminalModel::Drawn drawn;
+    terminal.feed("\x1b[2J\x1b[2;2Hab");
+    terminal.take_drawn(drawn);
+    EXPECT_EQ(drawn.cells, (std::vector<int>{5, 6}));
+    EXPECT_EQ(drawn.cleared_in, test::TermPen{});
+    terminal.feed("\x1b[1;4Hc");
+    terminal.take_drawn(drawn);
+    EXPECT_EQ(drawn.cells, (std::vector<int>{3}));
+    EXPECT_FALSE(drawn.cleared_in);
+    terminal.take_drawn(drawn);
+    EXPECT_TRUE(drawn.cells.empty());
 }
 
 }  // namespace

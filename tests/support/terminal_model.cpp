@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <ostream>
+#include <span>
 #include <utility>
 
 #include "host/cp437.h"
@@ -12,36 +15,38 @@
 namespace test {
 namespace {
 
-// One SGR parameter and its colon-separated subparameters ("38:2::1:2:3"); -1 where empty.
-using Parameter = std::vector<int>;
-
-std::vector<Parameter> split_parameters(std::string_view text) {
-    std::vector<Parameter> parameters(1, Parameter(1, -1));
+// Splits an SGR sequence's parameters at ';' and their subparameters at ':' ("38:2::1:2:3"):
+// each value into `values`, -1 where empty, and where each parameter starts into `starts`.
+void split_parameters(std::string_view text, std::vector<int>& values,
+                      std::vector<std::size_t>& starts) {
+    values.assign(1, -1);
+    starts.assign(1, 0);
     for (const char c : text) {
         if (c == ';') {
-            parameters.emplace_back(1, -1);
+            starts.push_back(values.size());
+            values.push_back(-1);
         } else if (c == ':') {
-            parameters.back().push_back(-1);
+            values.push_back(-1);
         } else if (c >= '0' && c <= '9') {
-            int& value = parameters.back().back();
+            int& value = values.back();
             value = std::min((value < 0 ? 0 : value * 10) + (c - '0'), 1'000'000);
         }
     }
-    return parameters;
 }
 
-// A cursor position's numbers: empty or 0 is 1.
-std::vector<int> numbers(std::string_view parameters) {
-    std::vector<int> out;
+// A cursor position's row and column: empty or 0 is 1; any further numbers are not looked at.
+std::array<int, 2> position(std::string_view parameters) {
+    std::array<int, 2> at{1, 1};
     std::size_t start = 0;
-    for (;;) {
+    for (int& value : at) {
         const std::size_t end = std::min(parameters.find(';', start), parameters.size());
-        int value = 0;
-        std::from_chars(parameters.data() + start, parameters.data() + end, value);
-        out.push_back(value);
-        if (end == parameters.size()) return out;
+        int number = 0;
+        std::from_chars(parameters.data() + start, parameters.data() + end, number);
+        if (number > 0) value = number;
+        if (end == parameters.size()) break;
         start = end + 1;
     }
+    return at;
 }
 
 // What the terminal host may send; a lenient model also knows what other programs send.
@@ -95,10 +100,23 @@ bool is_wide(char32_t c) {
 
 }  // namespace
 
-std::string glyph_of(char32_t c) {
-    std::string text;
-    host::append_utf8(text, c);
-    return text;
+bool Glyph::append(char32_t c) {
+    std::string bytes;  // short enough to stay in the string itself
+    host::append_utf8(bytes, c);
+    if (size_ + bytes.size() > room) return false;
+    std::copy(bytes.begin(), bytes.end(), bytes_.begin() + size_);
+    size_ = static_cast<std::uint8_t>(size_ + bytes.size());
+    return true;
+}
+
+std::ostream& operator<<(std::ostream& out, const Glyph& glyph) {
+    return out << glyph.text();
+}
+
+Glyph glyph_of(char32_t c) {
+    Glyph glyph;
+    glyph.append(c);
+    return glyph;
 }
 
 TerminalModel::TerminalModel(int rows, int columns, Mode mode)
@@ -132,8 +150,10 @@ void TerminalModel::feed(std::string_view bytes) {
             escape(bytes, i);
             continue;
         }
+        const std::size_t start = i;
         char32_t c = 0;
-        if (!next_code_point(bytes, i, c)) {
+        const bool whole = next_code_point(bytes, i, c);
+        if (!whole) {
             fail("a byte that is no UTF-8 character at " + std::to_string(i - 1));
             if (mode_ == strict) continue;
         }
@@ -141,7 +161,8 @@ void TerminalModel::feed(std::string_view bytes) {
             control(c);
             continue;
         }
-        glyph(c);
+        // A stray byte stands for the character of its value, which is not the byte itself.
+        glyph(c, whole ? Glyph(bytes.substr(start, i - start)) : glyph_of(c));
     }
 }
 
@@ -193,9 +214,9 @@ void TerminalModel::escape(std::string_view bytes, std::size_t& i) {
 
 void TerminalModel::sequence(std::string_view parameters, char final_byte) {
     if (final_byte == 'H') {
-        const auto at = numbers(parameters);
-        row_ = (at.size() > 0 && at[0] > 0 ? at[0] : 1) - 1;
-        column_ = (at.size() > 1 && at[1] > 0 ? at[1] : 1) - 1;
+        const auto [row, column] = position(parameters);
+        row_ = row - 1;
+        column_ = column - 1;
         exact_ = true;
         in_run_ = false;
         ++moves_;
@@ -221,25 +242,36 @@ void TerminalModel::sequence(std::string_view parameters, char final_byte) {
 }
 
 void TerminalModel::sgr(std::string_view text) {
-    const std::vector<Parameter> parameters = split_parameters(text);
+    split_parameters(text, sgr_values_, sgr_starts_);
+    const std::size_t count = sgr_starts_.size();
+    // The value and subparameters of parameter `k`.
+    auto parts = [&](std::size_t k) {
+        const std::size_t end = k + 1 < count ? sgr_starts_[k + 1] : sgr_values_.size();
+        return std::span<const int>(sgr_values_).subspan(sgr_starts_[k], end - sgr_starts_[k]);
+    };
     // 38 and 48: "5;n" or "2;r;g;b", as following parameters or, lenient, as subparameters.
     auto extended = [&](std::size_t& k, TermColour& colour) {
-        const bool colon_form = parameters[k].size() > 1;
+        const bool colon_form = parts(k).size() > 1;
         if (colon_form && mode_ == strict) fail("a colon form in ESC[" + std::string(text) + "m");
-        std::vector<int> rest(parameters[k].begin() + 1, parameters[k].end());
+        // What follows the 38 or 48: only its first five are ever looked at.
+        std::array<int, 5> rest{};
+        std::size_t size = 0;
+        auto add = [&](int v) {
+            if (size < rest.size()) rest[size] = std::max(v, 0);
+            ++size;
+        };
+        for (const int v : parts(k).subspan(1)) add(v);
         if (!colon_form) {
-            for (std::size_t j = k + 1; j < parameters.size(); ++j)
-                rest.push_back(parameters[j][0]);
+            for (std::size_t j = k + 1; j < count; ++j) add(parts(j)[0]);
         }
-        for (int& v : rest) v = std::max(v, 0);
-        if (rest.size() >= 2 && rest[0] == 5) {
+        if (size >= 2 && rest[0] == 5) {
             colour = {TermColour::indexed, static_cast<std::uint32_t>(rest[1])};
             if (!colon_form) k += 2;
             return;
         }
         // The colon form may carry a colour-space id before the three components.
-        const std::size_t first = colon_form && rest.size() >= 5 ? 2 : 1;
-        if (!rest.empty() && rest[0] == 2 && rest.size() >= first + 3) {
+        const std::size_t first = colon_form && size >= 5 ? 2 : 1;
+        if (size != 0 && rest[0] == 2 && size >= first + 3) {
             colour = {TermColour::rgb, static_cast<std::uint32_t>((rest[first] & 0xFF) << 16 |
                                                                   (rest[first + 1] & 0xFF) << 8 |
                                                                   (rest[first + 2] & 0xFF))};
@@ -247,10 +279,10 @@ void TerminalModel::sgr(std::string_view text) {
             return;
         }
         fail("a broken extended colour in ESC[" + std::string(text) + "m");
-        k = parameters.size();  // the rest of the sequence means nothing
+        k = count;  // the rest of the sequence means nothing
     };
-    for (std::size_t k = 0; k < parameters.size(); ++k) {
-        const int p = std::max(parameters[k][0], 0);
+    for (std::size_t k = 0; k < count; ++k) {
+        const int p = std::max(parts(k)[0], 0);
         if (!strict_parameter(p)) fail("an unexpected SGR " + std::to_string(p));
         if (p == 0) {
             pen_ = TermPen{};
@@ -305,7 +337,7 @@ void TerminalModel::control(char32_t c) {
     }
 }
 
-void TerminalModel::glyph(char32_t c) {
+void TerminalModel::glyph(char32_t c, Glyph text) {
     if (line_drawing_) {
         // The box lines of the VT100 special graphics; nothing else is expected there.
         constexpr std::string_view letters = "jklmnqtuvwx";
@@ -316,18 +348,18 @@ void TerminalModel::glyph(char32_t c) {
                  " drawn in the line-drawing set");
         } else {
             c = lines[at];
+            text = glyph_of(c);
         }
     }
     if (mode_ == lenient) {
         if (is_combining(c)) {
             if (column_ > 0 && column_ <= columns_ && row_ < rows_) {
-                host::append_utf8(
-                    cells_[static_cast<std::size_t>(row_ * columns_ + column_ - 1)].glyph, c);
+                cells_[static_cast<std::size_t>(row_ * columns_ + column_ - 1)].glyph.append(c);
             }
             return;
         }
         if (row_ >= rows_ || column_ >= columns_) return;
-        cells_[static_cast<std::size_t>(row_ * columns_ + column_)] = TermCell{glyph_of(c), pen_};
+        cells_[static_cast<std::size_t>(row_ * columns_ + column_)] = TermCell{text, pen_};
         ++column_;
         if (is_wide(c) && column_ < columns_) {
             cells_[static_cast<std::size_t>(row_ * columns_ + column_)] = TermCell{"", pen_};
@@ -342,13 +374,15 @@ void TerminalModel::glyph(char32_t c) {
         ADD_FAILURE() << "a character drawn outside the terminal at " << row_ << "," << column_;
         return;
     }
-    cells_[static_cast<std::size_t>(row_ * columns_ + column_)] = TermCell{glyph_of(c), pen_};
+    cells_[static_cast<std::size_t>(row_ * columns_ + column_)] = TermCell{text, pen_};
     drawn_.cells.push_back(row_ * columns_ + column_);
     if (column_ < columns_ - 1) ++column_;  // no autowrap
 }
 
-TerminalModel::Drawn TerminalModel::take_drawn() {
-    return std::exchange(drawn_, Drawn{});
+void TerminalModel::take_drawn(Drawn& into) {
+    std::swap(drawn_, into);
+    drawn_.cells.clear();
+    drawn_.cleared_in.reset();
 }
 
 std::string TerminalModel::row_text(int row, int first, int count) const {

@@ -3,7 +3,10 @@
 // does not expect; lenient, for what tmux captures of a pane, it skips what it does not know.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,14 +26,64 @@ struct TermPen {
     friend bool operator==(const TermPen&, const TermPen&) = default;
 };
 
+// A cell's text: UTF-8, combining marks included; empty right of a wide glyph. Held in the cell
+// itself, so that cells are copied and compared without the heap; a mark past its room is
+// dropped.
+class Glyph {
+  public:
+    static constexpr std::size_t room = 23;
+
+    constexpr Glyph() = default;
+    constexpr Glyph(std::string_view text) : size_(static_cast<std::uint8_t>(cut(text))) {
+        for (std::size_t k = 0; k < size_; ++k) bytes_[k] = text[k];
+    }
+    constexpr Glyph(const char* text) : Glyph(std::string_view(text)) {}
+    Glyph(const std::string& text) : Glyph(std::string_view(text)) {}
+
+    constexpr std::string_view text() const { return {bytes_.data(), size_}; }
+    constexpr operator std::string_view() const { return text(); }
+    constexpr bool empty() const { return size_ == 0; }
+    // False, with the glyph as it was, when `c` does not fit.
+    bool append(char32_t c);
+
+    // One for each kind of text, so that none needs a conversion to be chosen. Past its size a
+    // glyph's bytes are all zero, so two glyphs compare whole, a word at a time.
+    friend constexpr bool operator==(const Glyph& a, const Glyph& b) {
+        const auto x = std::bit_cast<std::array<std::uint64_t, 3>>(a);
+        const auto y = std::bit_cast<std::array<std::uint64_t, 3>>(b);
+        return x[0] == y[0] && x[1] == y[1] && x[2] == y[2];
+    }
+    friend constexpr bool operator==(const Glyph& a, std::string_view b) { return a.text() == b; }
+    friend constexpr bool operator==(const Glyph& a, const char* b) { return a.text() == b; }
+    friend bool operator==(const Glyph& a, const std::string& b) { return a.text() == b; }
+
+  private:
+    // As much of `text` as fits, in whole characters.
+    static constexpr std::size_t cut(std::string_view text) {
+        std::size_t size = text.size() < room ? text.size() : room;
+        while (size < text.size() && size > 0 &&
+               (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) {
+            --size;
+        }
+        return size;
+    }
+
+    std::array<char, room> bytes_{};
+    std::uint8_t size_ = 0;
+};
+
+static_assert(sizeof(Glyph) == 24, "a glyph compares as three words");
+
+std::ostream& operator<<(std::ostream& out, const Glyph& glyph);
+
 struct TermCell {
-    std::string glyph = " ";  // UTF-8, combining marks included; empty right of a wide glyph
+    Glyph glyph = " ";
     TermPen pen;
     friend bool operator==(const TermCell&, const TermCell&) = default;
 };
 
 // One character as the cell's glyph text.
-std::string glyph_of(char32_t c);
+Glyph glyph_of(char32_t c);
 
 class TerminalModel {
   public:
@@ -66,12 +119,14 @@ class TerminalModel {
     int colour_changes() const { return colour_changes_; }
 
     // The cells drawn since the last call, which starts the list afresh: each as row * columns
-    // + column, and whether the whole terminal was cleared before them, and in which pen.
+    // + column, and whether the whole terminal was cleared before them, and in which pen. They
+    // are swapped into `into`, whose memory the model then takes for the next list, so that a
+    // caller taking them frame after frame makes neither list anew.
     struct Drawn {
         std::vector<int> cells;
         std::optional<TermPen> cleared_in;
     };
-    Drawn take_drawn();
+    void take_drawn(Drawn& into);
 
     // Glyphs of one row, columns [first, first + count), as UTF-8.
     std::string row_text(int row, int first = 0, int count = -1) const;
@@ -84,7 +139,7 @@ class TerminalModel {
     void sequence(std::string_view parameters, char final_byte);
     void sgr(std::string_view parameters);
     void control(char32_t c);
-    void glyph(char32_t c);
+    void glyph(char32_t c, Glyph text);  // `text`: the character as it came
     void fail(const std::string& what) const;
 
     int rows_, columns_;
@@ -98,6 +153,11 @@ class TerminalModel {
     bool in_run_ = false;  // characters came, with only colours and character sets since
     int moves_ = 0, colour_changes_ = 0;
     Drawn drawn_{{}, TermPen{}};  // as cleared in the default colours
+    // An SGR sequence's parameters, flat: each one's value and subparameters stand in
+    // `sgr_values_` from its entry in `sgr_starts_`. Kept from sequence to sequence for their
+    // memory.
+    std::vector<int> sgr_values_;
+    std::vector<std::size_t> sgr_starts_;
 };
 
 // The screen of `capture-pane -p -e` output: one line a row, the pen carried from line to line

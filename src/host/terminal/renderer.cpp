@@ -96,12 +96,15 @@ class FrameWriter {
     }
 
     void cell(Cell cell) {
-        if (pen_) {
-            append_sgr_change(out_, *pen_, cell.attribute, colours_);
-        } else {
-            append_sgr_for(out_, cell.attribute, colours_);
+        // Most cells are drawn in the pen of the one before.
+        if (pen_ != cell.attribute) {
+            if (pen_) {
+                append_sgr_change(out_, *pen_, cell.attribute, colours_);
+            } else {
+                append_sgr_for(out_, cell.attribute, colours_);
+            }
+            pen_ = cell.attribute;
         }
-        pen_ = cell.attribute;
         const Glyph& glyph = glyphs_[cell.character];
         if (glyph.line_drawing != line_drawing_) {
             out_ += glyph.line_drawing ? to_line_drawing : to_ascii;
@@ -245,25 +248,22 @@ bool render_at_cursor(std::string& out, const Changes& changes, const TextScreen
 }
 
 struct DrawnRows {
-    std::string bytes;
     std::optional<std::uint8_t> pen;
     bool drew = false;
 };
 
-DrawnRows draw_rows(const Changes& changes, const TextScreen& now, const RenderSettings& settings,
-                    const TerminalState& terminal, bool upward) {
-    DrawnRows drawn;
+// Appends the changed rows to `out`.
+DrawnRows draw_rows(std::string& out, const Changes& changes, const TextScreen& now,
+                    const RenderSettings& settings, const TerminalState& terminal, bool upward) {
     const bool cursor_showing = terminal.cursor && terminal.cursor->visible;
     // A visible cursor would wander over the cells as they are drawn.
-    FrameWriter writer(drawn.bytes, settings, terminal.pen, cursor_showing ? hide_cursor : "");
+    FrameWriter writer(out, settings, terminal.pen, cursor_showing ? hide_cursor : "");
     for (int k = terminal.top_row; k < screen_rows; ++k) {
         const int row = upward ? screen_rows - 1 - (k - terminal.top_row) : k;
         render_row(writer, changes, now, row, row - terminal.top_row);
     }
     writer.finish();
-    drawn.pen = writer.pen();
-    drawn.drew = writer.drew();
-    return drawn;
+    return {writer.pen(), writer.drew()};
 }
 
 }  // namespace
@@ -271,7 +271,6 @@ DrawnRows draw_rows(const Changes& changes, const TextScreen& now, const RenderS
 std::string render_frame(const TextScreen* shown, const TextScreen& now,
                          const RenderSettings& settings, TerminalState& terminal) {
     std::string out;
-    TextScreen blank;
     const bool redraw = shown == nullptr;
     if (redraw) {
         // Clear in black so every cell past the screen's 80 x 25 is black too.
@@ -282,19 +281,25 @@ std::string render_frame(const TextScreen* shown, const TextScreen& now,
         out += "\x1b[2J";
         terminal.pen = 0x00;
         terminal.cursor.reset();
-        blank = cleared_screen();
-        shown = &blank;
+        // Made once: a redraw compares every cell with it.
+        static const TextScreen cleared = cleared_screen();
+        shown = &cleared;
     }
     const Changes changes = changes_between(*shown, now, settings);
     if (!redraw && render_at_cursor(out, changes, now, settings, terminal)) return out;
-    DrawnRows drawn = draw_rows(changes, now, settings, terminal, false);
+    // Drawn straight into the frame; an upward try that ends better takes their place.
+    const std::size_t rows_start = out.size();
+    DrawnRows drawn = draw_rows(out, changes, now, settings, terminal, false);
     // The screens keep drawing in the pen a frame began with (a bar's colour, say), so a frame
     // that can end in it does: drawn from the bottom up, a bar moving up ends on the bar.
     if (!redraw && terminal.pen && drawn.pen != terminal.pen) {
-        DrawnRows upward = draw_rows(changes, now, settings, terminal, true);
-        if (upward.pen == terminal.pen) drawn = std::move(upward);
+        std::string upward_bytes;
+        const DrawnRows upward = draw_rows(upward_bytes, changes, now, settings, terminal, true);
+        if (upward.pen == terminal.pen) {
+            out.replace(rows_start, std::string::npos, upward_bytes);
+            drawn = upward;
+        }
     }
-    out += drawn.bytes;
     const bool cursor_showing = terminal.cursor && terminal.cursor->visible;
     place_cursor(out, terminal.cursor, now.cursor, drawn.drew && cursor_showing, terminal.top_row);
     terminal.pen = drawn.pen;
