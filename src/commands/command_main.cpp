@@ -35,6 +35,7 @@ int command_main(int argc, char** argv) {
     CommandIo io;
     io.read_input = read_standard_input;
     binary_streams();
+    wait_for_replace_on_ending();
     std::vector<std::string> arguments = process_arguments(argc, argv);
     if (!arguments.empty()) arguments.erase(arguments.begin());  // the program's own name
     int status = run_command(arguments, io);

@@ -12,4 +12,8 @@ std::vector<std::string> process_arguments(int argc, char** argv);
 // Standard input and output pass bytes unchanged (Windows would add a CR to every LF).
 void binary_streams();
 
+// On Windows Ctrl+C, Ctrl+Break or closing the console waits for a file being replaced, within
+// the system's limit, so the run never ends between a file's temporary and its rename.
+void wait_for_replace_on_ending();
+
 }  // namespace commands

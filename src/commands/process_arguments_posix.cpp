@@ -9,4 +9,7 @@ std::vector<std::string> process_arguments(int argc, char** argv) {
 
 void binary_streams() {}
 
+// A signal that ends the run leaves at most a temporary, which the next restore removes.
+void wait_for_replace_on_ending() {}
+
 }  // namespace commands

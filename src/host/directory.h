@@ -35,6 +35,9 @@ DirectoryService& system_directory_service();
 // What separates the directories of a path: "/" on POSIX, "\" on Windows.
 extern const char path_separator;
 
+// Whether `path` is absolute: "/..." on POSIX; "X:\..." or "\\server\..." on Windows.
+bool is_absolute_path(const std::string& path);
+
 // nullptr puts the real file system back.
 void use_directory_service(DirectoryService* service);
 

@@ -89,4 +89,8 @@ DirectoryService& system_directory_service() {
 
 const char path_separator = '/';
 
+bool is_absolute_path(const std::string& path) {
+    return path.starts_with('/');
+}
+
 }  // namespace host

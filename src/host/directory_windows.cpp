@@ -86,4 +86,9 @@ DirectoryService& system_directory_service() {
 
 const char path_separator = '\\';
 
+bool is_absolute_path(const std::string& path) {
+    const bool drive = path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+    return drive || path.starts_with("\\\\");
+}
+
 }  // namespace host
