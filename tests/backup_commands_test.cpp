@@ -142,6 +142,36 @@ TEST_F(BackupCommands, ABackupThatCannotBeRestoredLeavesTheFile) {
     }
 }
 
+// A fault at every call of the listing in turn: every copy is listed, or the command says it
+// could not read them all, with exit 4; never a short list told as the whole.
+TEST_F(BackupCommands, AListingFailingAtAnyCallSaysSo) {
+    set_age(1);
+    set_age(2);
+    test::inject_save_fault(0, test::SaveFault::io_error);
+    const std::string whole = run_command({"backups", path.string()}).out;
+    const int calls = test::save_calls_made();
+    ASSERT_EQ(std::count(whole.begin(), whole.end(), '\n'), 2) << whole;
+    for (test::SaveFault fault : {test::SaveFault::io_error, test::SaveFault::interrupted,
+                                  test::SaveFault::short_transfer}) {
+        for (int nth = 1; nth <= calls; ++nth) {
+            SCOPED_TRACE("fault " + std::to_string(static_cast<int>(fault)) + " at call " +
+                         std::to_string(nth));
+            test::inject_save_fault(nth, fault);
+            const test::Ran ran = run_command({"backups", path.string()});
+            const bool struck = test::save_faults_struck() > 0;
+            test::restore_save_file_calls();
+            if (ran.status == 0) {
+                EXPECT_EQ(ran.out, whole);
+                EXPECT_EQ(ran.err, "");
+            } else {
+                EXPECT_TRUE(struck);
+                EXPECT_EQ(ran.status, 4);
+                EXPECT_NE(ran.err.find("cannot"), std::string::npos) << ran.err;
+            }
+        }
+    }
+}
+
 // A fault at every call of a restore in turn, of every kind: done only when the file is the
 // backup's bytes; otherwise the file is as it was (or restored, with the folder's sync told as
 // failed), no temporary is left beside it, and no copy made for it stays.

@@ -296,10 +296,11 @@ bool name_the_source(int folder, const std::string& source) {
     return false;
 }
 
-// The folder of saves a folder of copies names in its `source`, or empty.
-std::string source_of(int folder) {
+// The folder of saves a folder of copies names in its `source`, or empty (none, or one that
+// says nothing); an error when it cannot be read.
+int source_of(int folder, std::string& source) {
     const Opened in = save_file_calls.open_at(folder, backup_source_name);
-    if (in.fd < 0) return {};
+    if (in.fd < 0) return in.error == ENOENT ? 0 : in.error;
     const Held held(in.fd);
     std::string text(source_most, '\0');
     std::size_t got = 0;
@@ -307,14 +308,21 @@ std::string source_of(int folder) {
         const Moved read = save_file_calls.read(
             in.fd, reinterpret_cast<std::uint8_t*>(text.data()) + got, text.size() - got);
         if (read.error == EINTR) continue;
-        if (read.error != 0) return {};
+        if (read.error != 0) return read.error;
         if (read.count == 0) break;
         got += static_cast<std::size_t>(read.count);
     }
     text.resize(got);
-    if (text.empty() || text.back() != '\n') return {};  // cut short, or too long to be one
+    if (text.empty() || text.back() != '\n') return 0;  // cut short, or too long to be one
     text.pop_back();
-    return text;
+    source = std::move(text);
+    return 0;
+}
+
+// Whether `entry` is named as a folder of copies is: NAME-HASH, 16 hex digits.
+bool copies_folder_name(const std::string& entry) {
+    return entry.size() > 17 && entry[entry.size() - 17] == '-' &&
+           entry.find_first_not_of("0123456789abcdef", entry.size() - 16) == std::string::npos;
 }
 
 // The copies of `name` in the folder of copies `folder`, onto `into`.
@@ -327,6 +335,7 @@ int list_copies(int backups, const std::string& folder, const std::string& name,
     int error = 0;
     for (const auto& [stamp, entry] : copies_in(copies.fd(), name, &error)) {
         const FileStatus status = save_file_calls.status_at(copies.fd(), entry);
+        if (status.error != 0) error = status.error;
         if (status.error != 0 || !status.regular) continue;
         std::tm utc{};
         std::sscanf(stamp.stamp.c_str(), "%4d%2d%2d-%2d%2d%2d", &utc.tm_year, &utc.tm_mon,
@@ -428,11 +437,17 @@ BackupCopies backups_of(const std::string& path) {
     std::vector<std::string> folders;
     if (error == 0) error = save_file_calls.list_folder(backups.fd(), folders);
     for (const std::string& folder : folders) {
-        if (folder == own || folder == "." || folder == "..") continue;
+        if (folder == own || !copies_folder_name(folder)) continue;
         Held other;
-        if (why_unusable(backups.fd(), folder, false, other) != nullptr) continue;
-        if (names_the_folder(source_of(other.fd()), real)) {
-            list_copies(backups.fd(), folder, name, listed.copies);
+        std::string source;
+        if (why_unusable(backups.fd(), folder, false, other) != nullptr ||
+            source_of(other.fd(), source) != 0) {
+            error = EACCES;
+            continue;
+        }
+        if (names_the_folder(source, real) &&
+            list_copies(backups.fd(), folder, name, listed.copies) != 0) {
+            error = EACCES;
         }
     }
     if (error != 0) listed.why = "Its folder cannot be read.";
@@ -452,7 +467,8 @@ Opened open_backup(const BackupCopy& copy) {
 }
 
 std::string copy_file_bytes(int in, int out, std::int64_t size) {
-    std::vector<std::uint8_t> buffer(std::min<std::int64_t>(size, 1 << 16));
+    std::vector<std::uint8_t> buffer(
+        static_cast<std::size_t>(std::min<std::int64_t>(size, 1 << 16)));
     std::int64_t data = 0, hole = 0, ignored = 0;
     while (data < size) {
         std::int64_t next = 0;
