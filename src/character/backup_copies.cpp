@@ -58,7 +58,7 @@ std::string fitted(const std::string& name, std::size_t most) {
 }
 
 std::string name_part(const std::string& path) {
-    return path.substr(path.find_last_of(host::path_separator) + 1);
+    return host::last_path_part(path);
 }
 
 // The copies' name for the file: its own, shortened to leave room for the stamp.
