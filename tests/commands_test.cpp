@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -383,6 +384,25 @@ TEST_F(Commands, DryRunPrintsTheDumpAsItWouldBe) {
     EXPECT_EQ(now(), before);
 }
 
+// A dry run makes no call that writes: the same calls as a dump, and no backup.
+TEST_F(Commands, ADryRunCallsNothingThatWrites) {
+    test::inject_save_fault(0, test::SaveFault::io_error);
+    ASSERT_EQ(run({"dump", file}).status, 0);
+    const std::vector<std::string> dump_calls = test::save_calls_named();
+    test::inject_save_fault(0, test::SaveFault::io_error);
+    const Ran ran = run({"apply", "--dry-run", file}, R"({"members":{"3":{"age":42}}})");
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const std::vector<std::string> calls = test::save_calls_named();
+    EXPECT_EQ(calls, dump_calls);
+    for (const char* writing :
+         {"write", "resize", "sync", "create", "rename", "remove", "make_folder", "sync_folder"}) {
+        EXPECT_EQ(std::find(calls.begin(), calls.end(), writing), calls.end()) << writing;
+    }
+    EXPECT_TRUE(character::backup_made_of(file).empty());
+    EXPECT_FALSE(fs::exists(character::backup_folder_of(file)));
+    EXPECT_EQ(now(), before);
+}
+
 TEST_F(Commands, ApplyReadsAPatchFile) {
     dir.make_file("patch.json", R"({"members":{"1":{"skills":{"riding":3}}}})");
     EXPECT_EQ(run({"apply", "--no-backup", file, dir.inside("patch.json")}).status, 0);
@@ -484,6 +504,50 @@ TEST_F(Commands, AFileChangedWhileTheCommandRanIsExitFive) {
     }
 }
 
+// The same race through the whole command: the other program writes just after the command has
+// read the file and closed it again, whichever way the command writes.
+TEST_F(Commands, AFileChangedAfterTheCommandReadItIsExitFiveThroughTheCommand) {
+    struct Change {
+        const char* what;
+        void (*change)(const fs::path&, const Bytes&);
+    };
+    for (const Change& c : {
+             Change{"a byte of the party",
+                    [](const fs::path&p, const Bytes&b) {
+                        test::write_file(p, changed(b, {{skill(0, 3), 7}}));
+                    }},
+             Change{"another file put in its place",
+                    [](const fs::path&p, const Bytes&b) {
+                        test::write_file(p.string() + ".new", b);
+                        fs::rename(p.string() + ".new", p);
+                    }},
+             Change{"removed", [](const fs::path&p, const Bytes&) { fs::remove(p); }},
+         }) {
+        for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+                 {"set", "--no-backup", file, "2", "age=1"},
+                 {"set", file, "2", "age=1"},
+                 {"apply", "--no-backup", file},
+                 {"apply", file},
+             }) {
+            SCOPED_TRACE(std::string(c.what) + ": " + arguments[0] + " " + arguments[1]);
+            test::write_file(path, before);
+            character::forget_backups();
+            test::PathState left;
+            test::before_save_call("close", 1, [&] {
+                c.change(path, before);
+                left = test::state_of(path);
+            });
+            const Ran ran = run(arguments, R"({"members":{"2":{"age":1}}})");
+            EXPECT_EQ(test::save_actions_waiting(), 0);
+            test::restore_save_file_calls();
+            EXPECT_EQ(ran.status, 5) << ran.err;
+            EXPECT_NE(ran.err.find("changed by another program"), std::string::npos) << ran.err;
+            EXPECT_TRUE(ran.out.empty()) << ran.out;
+            EXPECT_EQ(test::state_of(path), left) << "nothing written";
+        }
+    }
+}
+
 // Whichever call fails, the command says done only when all of it is in the file; otherwise the
 // file holds the old bytes, or the message says it may be damaged and names the backup.
 TEST_F(Commands, AFaultAtAnyCallIsNeverTold) {
@@ -527,6 +591,32 @@ TEST_F(Commands, AFaultAtAnyCallIsNeverTold) {
         }
     }
     EXPECT_GT(struck, 0);
+}
+
+// The copy is on the disk before it takes its final name, and its name before the save is
+// written: the copy's bytes synced, then the rename, then its folder synced.
+TEST_F(Commands, TheBackupIsSyncedBeforeItIsNamedAndTheSaveWritten) {
+    test::inject_save_fault(0, test::SaveFault::io_error);
+    ASSERT_EQ(run({"set", file, "2", "age=1"}).status, 0);
+    const std::vector<std::string> calls = test::save_calls_named();
+    auto first = [&](const char* name, std::size_t from) {
+        return static_cast<std::size_t>(
+            std::find(calls.begin() + static_cast<long>(from), calls.end(), name) - calls.begin());
+    };
+    const std::size_t renamed = first("rename", 0);
+    ASSERT_LT(renamed, calls.size()) << "no copy given its name";
+    std::size_t created = renamed;
+    while (created > 0 && calls[created] != "create") --created;
+    ASSERT_EQ(calls[created], "create");
+    std::size_t last_write = renamed;
+    while (last_write > created && calls[last_write] != "write") --last_write;
+    ASSERT_GT(last_write, created) << "the copy's bytes";
+    const std::size_t synced = first("sync", last_write);
+    EXPECT_LT(synced, renamed) << "the copy synced after its last write, before its rename";
+    const std::size_t folder_synced = first("sync_folder", renamed);
+    ASSERT_LT(folder_synced, calls.size());
+    EXPECT_LT(folder_synced, first("write", renamed)) << "the save written after the copy";
+    EXPECT_EQ(test::read_file(character::backup_made_of(file)), before);
 }
 
 TEST_F(Commands, EachWriteKeepsABackupFirst) {
