@@ -169,6 +169,7 @@ TEST_F(Commands, GetPrintsOneValue) {
         const Ran ran = run({"get", file, c.member, c.field});
         EXPECT_EQ(ran.status, 0) << c.field << ran.err;
         EXPECT_EQ(ran.out, c.out) << c.field;
+        EXPECT_EQ(ran.err, "") << c.field;
     }
     EXPECT_EQ(run({"get", file, "2", "skills.age"}).status, 1);
     EXPECT_EQ(run({"get", file, "0", "age"}).status, 1);
@@ -229,6 +230,7 @@ TEST_F(Commands, SetChangesOnlyTheNamedFieldsBytes) {
         arguments.insert(arguments.end(), c.pairs.begin(), c.pairs.end());
         const Ran ran = run(arguments);
         EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_EQ(ran.err, "");
         EXPECT_EQ(now(), changed(before, c.changes));
     }
 }
@@ -356,7 +358,11 @@ TEST_F(Commands, ApplyTakesAMergePatchInTheDumpsShape) {
         test::write_file(path, before);
         const Ran ran = run({"apply", "--no-backup", file}, c.patch);
         EXPECT_EQ(ran.status, c.status) << ran.err;
-        EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;
+        if (c.status == 0) {
+            EXPECT_EQ(ran.err, "") << "a success says nothing on standard error";
+        } else {
+            EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;
+        }
         EXPECT_EQ(now(), changed(before, c.changes));
     }
 }
@@ -371,6 +377,7 @@ TEST_F(Commands, ADumpAppliedBackChangesNoByte) {
     const Ran dump = run({"dump", file});
     const Ran ran = run({"apply", file}, dump.out);
     EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
     EXPECT_EQ(now(), odd);
     EXPECT_TRUE(character::backup_made_of(file).empty()) << "nothing written, no backup";
 }
@@ -378,6 +385,7 @@ TEST_F(Commands, ADumpAppliedBackChangesNoByte) {
 TEST_F(Commands, DryRunPrintsTheDumpAsItWouldBe) {
     const Ran ran = run({"apply", "--dry-run", file}, R"({"members":{"3":{"age":42}}})");
     ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
     Json expected = Json::parse(run({"dump", file}).out);
     expected["members"]["3"]["age"] = 42;
     EXPECT_EQ(Json::parse(ran.out), expected);
