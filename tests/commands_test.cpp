@@ -479,24 +479,27 @@ TEST_F(Commands, UsageErrorsAreExitTwo) {
     EXPECT_EQ(now(), before);
 }
 
-// Another program writes the file between the command's read and its write.
+// What another program does to the file, which held `bytes`, between a command's read and its
+// write.
+struct OtherProgram {
+    const char* what;
+    void (*change)(const fs::path& path, const Bytes& bytes);
+};
+const OtherProgram other_programs[] = {
+    {"a byte of the party",
+     [](const fs::path& p, const Bytes& b) {
+         test::write_file(p, changed(b, {{skill(3, 0), 1}}));
+     }},
+    {"another file put in its place",
+     [](const fs::path& p, const Bytes& b) {
+         test::write_file(p.string() + ".new", b);
+         fs::rename(p.string() + ".new", p);
+     }},
+    {"removed", [](const fs::path& p, const Bytes&) { fs::remove(p); }},
+};
+
 TEST_F(Commands, AFileChangedWhileTheCommandRanIsExitFive) {
-    struct Case {
-        const char* what;
-        void (*change)(const fs::path&, const Bytes&);
-    };
-    for (const Case& c : {
-             Case{"a byte of the party",
-                  [](const fs::path&p, const Bytes&b) {
-                      test::write_file(p, changed(b, {{skill(3, 0), 1}}));
-                  }},
-             Case{"another file put in its place",
-                  [](const fs::path&p, const Bytes&b) {
-                      test::write_file(p.string() + ".new", b);
-                      fs::rename(p.string() + ".new", p);
-                  }},
-             Case{"removed", [](const fs::path&p, const Bytes&) { fs::remove(p); }},
-         }) {
+    for (const OtherProgram& c : other_programs) {
         SCOPED_TRACE(c.what);
         test::write_file(path, before);
         const character::PartyRead read = character::read_party(file);
@@ -515,22 +518,7 @@ TEST_F(Commands, AFileChangedWhileTheCommandRanIsExitFive) {
 // The same race through the whole command: the other program writes just after the command has
 // read the file and closed it again, whichever way the command writes.
 TEST_F(Commands, AFileChangedAfterTheCommandReadItIsExitFiveThroughTheCommand) {
-    struct Change {
-        const char* what;
-        void (*change)(const fs::path&, const Bytes&);
-    };
-    for (const Change& c : {
-             Change{"a byte of the party",
-                    [](const fs::path&p, const Bytes&b) {
-                        test::write_file(p, changed(b, {{skill(0, 3), 7}}));
-                    }},
-             Change{"another file put in its place",
-                    [](const fs::path&p, const Bytes&b) {
-                        test::write_file(p.string() + ".new", b);
-                        fs::rename(p.string() + ".new", p);
-                    }},
-             Change{"removed", [](const fs::path&p, const Bytes&) { fs::remove(p); }},
-         }) {
+    for (const OtherProgram& c : other_programs) {
         for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
                  {"set", "--no-backup", file, "2", "age=1"},
                  {"set", file, "2", "age=1"},
