@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -168,6 +169,7 @@ TEST_F(Commands, GetPrintsOneValue) {
         const Ran ran = run({"get", file, c.member, c.field});
         EXPECT_EQ(ran.status, 0) << c.field << ran.err;
         EXPECT_EQ(ran.out, c.out) << c.field;
+        EXPECT_EQ(ran.err, "") << c.field;
     }
     EXPECT_EQ(run({"get", file, "2", "skills.age"}).status, 1);
     EXPECT_EQ(run({"get", file, "0", "age"}).status, 1);
@@ -228,6 +230,7 @@ TEST_F(Commands, SetChangesOnlyTheNamedFieldsBytes) {
         arguments.insert(arguments.end(), c.pairs.begin(), c.pairs.end());
         const Ran ran = run(arguments);
         EXPECT_EQ(ran.status, 0) << ran.err;
+        EXPECT_EQ(ran.err, "");
         EXPECT_EQ(now(), changed(before, c.changes));
     }
 }
@@ -355,7 +358,11 @@ TEST_F(Commands, ApplyTakesAMergePatchInTheDumpsShape) {
         test::write_file(path, before);
         const Ran ran = run({"apply", "--no-backup", file}, c.patch);
         EXPECT_EQ(ran.status, c.status) << ran.err;
-        EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;
+        if (c.status == 0) {
+            EXPECT_EQ(ran.err, "") << "a success says nothing on standard error";
+        } else {
+            EXPECT_NE(ran.err.find(c.said), std::string::npos) << ran.err;
+        }
         EXPECT_EQ(now(), changed(before, c.changes));
     }
 }
@@ -370,6 +377,7 @@ TEST_F(Commands, ADumpAppliedBackChangesNoByte) {
     const Ran dump = run({"dump", file});
     const Ran ran = run({"apply", file}, dump.out);
     EXPECT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
     EXPECT_EQ(now(), odd);
     EXPECT_TRUE(character::backup_made_of(file).empty()) << "nothing written, no backup";
 }
@@ -377,9 +385,29 @@ TEST_F(Commands, ADumpAppliedBackChangesNoByte) {
 TEST_F(Commands, DryRunPrintsTheDumpAsItWouldBe) {
     const Ran ran = run({"apply", "--dry-run", file}, R"({"members":{"3":{"age":42}}})");
     ASSERT_EQ(ran.status, 0) << ran.err;
+    EXPECT_EQ(ran.err, "");
     Json expected = Json::parse(run({"dump", file}).out);
     expected["members"]["3"]["age"] = 42;
     EXPECT_EQ(Json::parse(ran.out), expected);
+    EXPECT_EQ(now(), before);
+}
+
+// A dry run makes no call that writes: the same calls as a dump, and no backup.
+TEST_F(Commands, ADryRunCallsNothingThatWrites) {
+    test::inject_save_fault(0, test::SaveFault::io_error);
+    ASSERT_EQ(run({"dump", file}).status, 0);
+    const std::vector<std::string> dump_calls = test::save_calls_named();
+    test::inject_save_fault(0, test::SaveFault::io_error);
+    const Ran ran = run({"apply", "--dry-run", file}, R"({"members":{"3":{"age":42}}})");
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const std::vector<std::string> calls = test::save_calls_named();
+    EXPECT_EQ(calls, dump_calls);
+    for (const char* writing :
+         {"write", "resize", "sync", "create", "rename", "remove", "make_folder", "sync_folder"}) {
+        EXPECT_EQ(std::find(calls.begin(), calls.end(), writing), calls.end()) << writing;
+    }
+    EXPECT_TRUE(character::backup_made_of(file).empty());
+    EXPECT_FALSE(fs::exists(character::backup_folder_of(file)));
     EXPECT_EQ(now(), before);
 }
 
@@ -451,24 +479,27 @@ TEST_F(Commands, UsageErrorsAreExitTwo) {
     EXPECT_EQ(now(), before);
 }
 
-// Another program writes the file between the command's read and its write.
+// What another program does to the file, which held `bytes`, between a command's read and its
+// write.
+struct OtherProgram {
+    const char* what;
+    void (*change)(const fs::path& path, const Bytes& bytes);
+};
+const OtherProgram other_programs[] = {
+    {"a byte of the party",
+     [](const fs::path& p, const Bytes& b) {
+         test::write_file(p, changed(b, {{skill(3, 0), 1}}));
+     }},
+    {"another file put in its place",
+     [](const fs::path& p, const Bytes& b) {
+         test::write_file(p.string() + ".new", b);
+         fs::rename(p.string() + ".new", p);
+     }},
+    {"removed", [](const fs::path& p, const Bytes&) { fs::remove(p); }},
+};
+
 TEST_F(Commands, AFileChangedWhileTheCommandRanIsExitFive) {
-    struct Case {
-        const char* what;
-        void (*change)(const fs::path&, const Bytes&);
-    };
-    for (const Case& c : {
-             Case{"a byte of the party",
-                  [](const fs::path&p, const Bytes&b) {
-                      test::write_file(p, changed(b, {{skill(3, 0), 1}}));
-                  }},
-             Case{"another file put in its place",
-                  [](const fs::path&p, const Bytes&b) {
-                      test::write_file(p.string() + ".new", b);
-                      fs::rename(p.string() + ".new", p);
-                  }},
-             Case{"removed", [](const fs::path&p, const Bytes&) { fs::remove(p); }},
-         }) {
+    for (const OtherProgram& c : other_programs) {
         SCOPED_TRACE(c.what);
         test::write_file(path, before);
         const character::PartyRead read = character::read_party(file);
@@ -481,6 +512,35 @@ TEST_F(Commands, AFileChangedWhileTheCommandRanIsExitFive) {
         EXPECT_EQ(commands::write_changes(file, read, party, io), 5) << io.err;
         EXPECT_NE(io.err.find("changed by another program"), std::string::npos) << io.err;
         EXPECT_EQ(test::state_of(path), state);
+    }
+}
+
+// The same race through the whole command: the other program writes just after the command has
+// read the file and closed it again, whichever way the command writes.
+TEST_F(Commands, AFileChangedAfterTheCommandReadItIsExitFiveThroughTheCommand) {
+    for (const OtherProgram& c : other_programs) {
+        for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+                 {"set", "--no-backup", file, "2", "age=1"},
+                 {"set", file, "2", "age=1"},
+                 {"apply", "--no-backup", file},
+                 {"apply", file},
+             }) {
+            SCOPED_TRACE(std::string(c.what) + ": " + arguments[0] + " " + arguments[1]);
+            test::write_file(path, before);
+            character::forget_backups();
+            test::PathState left;
+            test::before_save_call("close", 1, [&] {
+                c.change(path, before);
+                left = test::state_of(path);
+            });
+            const Ran ran = run(arguments, R"({"members":{"2":{"age":1}}})");
+            EXPECT_EQ(test::save_actions_waiting(), 0);
+            test::restore_save_file_calls();
+            EXPECT_EQ(ran.status, 5) << ran.err;
+            EXPECT_NE(ran.err.find("changed by another program"), std::string::npos) << ran.err;
+            EXPECT_TRUE(ran.out.empty()) << ran.out;
+            EXPECT_EQ(test::state_of(path), left) << "nothing written";
+        }
     }
 }
 
@@ -527,6 +587,32 @@ TEST_F(Commands, AFaultAtAnyCallIsNeverTold) {
         }
     }
     EXPECT_GT(struck, 0);
+}
+
+// The copy is on the disk before it takes its final name, and its name before the save is
+// written: the copy's bytes synced, then the rename, then its folder synced.
+TEST_F(Commands, TheBackupIsSyncedBeforeItIsNamedAndTheSaveWritten) {
+    test::inject_save_fault(0, test::SaveFault::io_error);
+    ASSERT_EQ(run({"set", file, "2", "age=1"}).status, 0);
+    const std::vector<std::string> calls = test::save_calls_named();
+    auto first = [&](const char* name, std::size_t from) {
+        return static_cast<std::size_t>(
+            std::find(calls.begin() + static_cast<long>(from), calls.end(), name) - calls.begin());
+    };
+    const std::size_t renamed = first("rename", 0);
+    ASSERT_LT(renamed, calls.size()) << "no copy given its name";
+    std::size_t created = renamed;
+    while (created > 0 && calls[created] != "create") --created;
+    ASSERT_EQ(calls[created], "create");
+    std::size_t last_write = renamed;
+    while (last_write > created && calls[last_write] != "write") --last_write;
+    ASSERT_GT(last_write, created) << "the copy's bytes";
+    const std::size_t synced = first("sync", last_write);
+    EXPECT_LT(synced, renamed) << "the copy synced after its last write, before its rename";
+    const std::size_t folder_synced = first("sync_folder", renamed);
+    ASSERT_LT(folder_synced, calls.size());
+    EXPECT_LT(folder_synced, first("write", renamed)) << "the save written after the copy";
+    EXPECT_EQ(test::read_file(character::backup_made_of(file)), before);
 }
 
 TEST_F(Commands, EachWriteKeepsABackupFirst) {

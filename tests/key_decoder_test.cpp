@@ -455,6 +455,39 @@ TEST(KeyDecoder, AKeyLongAfterAnEscAwaitingTheAnswerIsAKeyOfItsOwn) {
     }
 }
 
+// The same at the wait's edge, for several waits: a byte just within it makes one key with the
+// ESC (Alt and a key, which has none, or Alt+0), one just past it comes after an Esc.
+TEST(KeyDecoder, AnEscAwaitingTheAnswerEndsAtItsWait) {
+    struct GapCase {
+        int delay, gap;
+        const char* rest;
+        Codes codes;
+    };
+    for (const auto& [delay, gap, rest, codes] : {
+             GapCase{40, 40, "x", {}},
+             GapCase{40, 41, "x", {0x1B, 'x'}},
+             GapCase{40, 40, "0", {0, 0x81}},
+             GapCase{40, 41, "0", {0x1B, '0'}},
+             GapCase{40, 41, "\r", {0x1B, 0x0D}},
+             GapCase{100, 60, "x", {}},  // over ssh
+             GapCase{100, 100, "x", {}},
+             GapCase{100, 101, "x", {0x1B, 'x'}},
+             GapCase{0, 0, "x", {}},
+             GapCase{0, 1, "x", {0x1B, 'x'}},
+             // an answer begins so, however late: the sequence goes on
+             GapCase{40, 300, "[A", {0, 0x48}},
+         }) {
+        host::KeyDecoder decoder(delay, InputCharset::utf8, true);
+        Codes got;
+        decoder.query_sent(0);
+        decoder.feed(0x1B, 500, got);
+        for (const char c : std::string(rest)) {
+            decoder.feed(static_cast<std::uint8_t>(c), 500 + gap, got);
+        }
+        EXPECT_EQ(got, codes) << "wait " << delay << " gap " << gap << " " << rest;
+    }
+}
+
 // While an answer is awaited, a half-received key waits for it, not the timer: over a slow
 // link the answer takes a round trip, and an Esc acts when it comes.
 TEST(KeyDecoder, AnsweringTerminalsAreWaitedFor) {

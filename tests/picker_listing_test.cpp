@@ -176,6 +176,8 @@ TEST(PickerListingView, ScrollingCarriesTheBarAlong) {
              Case{{key_end}, -1, "b1/", "../"},
              Case{{key_end}, -5, "b1/", "../"},
              Case{test::repeated(key_right, 12), 1, "x/", "a4/"},
+             // a row below b2 is one past the last entry: a row up again
+             Case{test::repeated(key_right, 13), 1, "b2/", "a4/"},
              Case{test::repeated(key_right, 14), 1, "b3/", "a4/"},  // no entry below: a row up
              Case{{key_right, key_right}, 0, "a1/", "../"},
          }) {

@@ -199,18 +199,16 @@ TEST_F(Record, AStoreWithoutChangesAltersOnlyWhatItMay) {
     file[test::record::at(2, test::record::attributes) + 1] = 150;
     test::write_file(save, file);
 
-    bool stored = false;
+    test::RoundTrip trip;
     run(save, [&] {
-        character::party_slot = 2;
-        character::PartyNames names{};
-        ASSERT_TRUE(character::read_party_names(names));
-        test::hand_over_real_name(names[2].data());
-        ASSERT_TRUE(character::load_character());
-        EXPECT_EQ(character_fields[1], 2);
-        EXPECT_EQ(character_fields[3], 150);
-        stored = character::store_character();
+        trip = test::load_and_store_member(2, [] {
+            EXPECT_EQ(character_fields[1], 2);
+            EXPECT_EQ(character_fields[3], 150);
+        });
     });
-    ASSERT_TRUE(stored);
+    ASSERT_TRUE(trip.names_read);
+    ASSERT_TRUE(trip.loaded);
+    ASSERT_TRUE(trip.stored);
 
     Bytes expected = file;
     test::put_field(expected, test::record::at(2, test::record::real_name), "Bran the Bold", 23);
@@ -253,20 +251,18 @@ TEST_F(Record, NamesAndNicknamesComeAndGoAsStored) {
         Bytes file = test::patterned_save();
         std::memcpy(&file[at], field.data(), place.width);
         test::write_file(save, file);
-        std::string got;
-        bool stored = false;
-        const auto offset = place.offset;  // clang++ 14 cannot capture a structured binding
+        std::string nickname_loaded;
+        test::RoundTrip trip;
         run(save, [&] {
-            character::party_slot = 1;
-            character::PartyNames names{};
-            ASSERT_TRUE(character::read_party_names(names));
-            test::hand_over_real_name(names[1].data());
-            ASSERT_TRUE(character::load_character());
-            got = offset == real_name.offset ? names[1].data() : character::nickname.data();
-            stored = character::store_character();
+            trip = test::load_and_store_member(
+                1, [&] { nickname_loaded = character::nickname.data(); });
         });
-        EXPECT_EQ(got, taken);
-        ASSERT_TRUE(stored) << taken;
+        ASSERT_TRUE(trip.names_read) << taken;
+        ASSERT_TRUE(trip.loaded) << taken;
+        EXPECT_EQ(
+            place.offset == real_name.offset ? std::string(trip.names[1].data()) : nickname_loaded,
+            taken);
+        ASSERT_TRUE(trip.stored) << taken;
         EXPECT_EQ(slice(test::read_file(save), at, place.width), Bytes(saved.begin(), saved.end()))
             << taken;
     }

@@ -483,3 +483,45 @@ TEST(Renderer, TooSmallSaysSoOnOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Around the point where moving past a gap of unchanged cells costs as many bytes as drawing
+// them again. A move is ESC [ row ; column H, 4 bytes and the digits of both numbers; a gap of
+// blanks in the pen already set costs a byte a cell. Where both cost the same, the gap is drawn:
+// the fewest cursor moves.
+TEST(Renderer, AGapIsDrawnUpToTheCostOfAMove) {
+    struct Case {
+        int row, first, gap;
+        const char* bytes;  // x at `first`, y `gap` cells after it, on a grey-on-black screen
+    };
+    for (const auto& [row, first, gap, bytes] : {
+             // a move to column 2-9 of row 1 is 6 bytes
+             Case{0, 0, 5, "\x1b[1;1H\x1b[0;37;40mx     y"},
+             Case{0, 0, 6, "\x1b[1;1H\x1b[0;37;40mx      y"},
+             Case{0, 0, 7, "\x1b[1;1H\x1b[0;37;40mx\x1b[1;9Hy"},
+             Case{0, 0, 8, "\x1b[1;1H\x1b[0;37;40mx\x1b[1;10Hy"},
+             // to column 10-99 of row 4, 7 bytes
+             Case{3, 5, 6, "\x1b[4;6H\x1b[0;37;40mx      y"},
+             Case{3, 5, 7, "\x1b[4;6H\x1b[0;37;40mx       y"},
+             Case{3, 5, 8, "\x1b[4;6H\x1b[0;37;40mx\x1b[4;15Hy"},
+             // to column 10-99 of row 11, 8 bytes
+             Case{10, 5, 7, "\x1b[11;6H\x1b[0;37;40mx       y"},
+             Case{10, 5, 8, "\x1b[11;6H\x1b[0;37;40mx        y"},
+             Case{10, 5, 9, "\x1b[11;6H\x1b[0;37;40mx\x1b[11;16Hy"},
+         }) {
+        SCOPED_TRACE(testing::Message() << "row " << row << " gap " << gap);
+        const TextScreen before = filled_screen(0x07);
+        TextScreen after = before;
+        after.at(row, first) = {'x', 0x07};
+        after.at(row, first + 1 + gap) = {'y', 0x07};
+        const std::string frame = host::render_frame(&before, after, {ColourMode::ansi16});
+        EXPECT_EQ(frame, bytes);
+        test::TerminalModel terminal(25, 80);
+        terminal.feed(host::render_frame(nullptr, before, {ColourMode::ansi16}));
+        terminal.feed(frame);
+        expect_shows(terminal, after, {ColourMode::ansi16});
+    }
+}
+
+}  // namespace

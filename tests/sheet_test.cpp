@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "character/record.h"
-#include "character/sheet_layout.h"
 #include "flow/program.h"
 #include "host/keys.h"
 #include "host/text_screen.h"
@@ -22,13 +21,15 @@
 #include "support/real_name.h"
 #include "support/record_oracle.h"
 #include "support/scripted_run.h"
+#include "support/sheet_places.h"
 #include "support/temp_directory.h"
 
 namespace {
 
-using character::sheet_layout;
 using host::Key;
 using host::plain_key;
+using test::sheet_place;
+using test::sheet_places;
 
 constexpr int golden_slot = 2;
 
@@ -169,8 +170,8 @@ std::vector<Key> operator+(std::vector<Key> a, const std::vector<Key>& b) {
 // The sheet rows whose every bar cell is in the bar's colours.
 std::vector<int> bar_rows(const host::TextScreen& screen) {
     std::vector<int> rows;
-    for (std::size_t r = 0; r < sheet_layout.size(); ++r) {
-        const auto& row = sheet_layout[r];
+    for (std::size_t r = 0; r < sheet_places.size(); ++r) {
+        const auto& row = sheet_places[r];
         if (test::row_attribute(screen, row.screen_row, row.column, row.width) == 0x5E) {
             rows.push_back(static_cast<int>(r));
         }
@@ -179,7 +180,7 @@ std::vector<int> bar_rows(const host::TextScreen& screen) {
 }
 
 std::string value_text(const host::TextScreen& screen, int sheet_row, int count) {
-    const auto& row = sheet_layout[static_cast<std::size_t>(sheet_row)];
+    const auto& row = sheet_place(sheet_row);
     return test::row_text(screen, row.screen_row, row.column, count);
 }
 
@@ -306,7 +307,7 @@ TEST_F(Sheet, ValueKeysClampAtTheBoundsComparingUnsigned) {
         std::string shown = std::to_string(after);
         shown.insert(0, 3 - shown.size(), ' ');
         EXPECT_EQ(value_text(run.last_screen(), row, 4), shown + " ") << context;
-        const auto& layout = sheet_layout[static_cast<std::size_t>(row)];
+        const auto& layout = sheet_place(row);
         EXPECT_EQ(test::row_attribute(run.last_screen(), layout.screen_row, layout.column, 4), 0x5E)
             << context;
     }
@@ -399,7 +400,7 @@ TEST_F(Sheet, TabRaisesEveryNumberAndLeavesTheSexAndNames) {
             }
             EXPECT_EQ(character::character_fields[element], 99) << row << " " << r;
             EXPECT_EQ(value_text(screen, r, 3), " 99") << row << " " << r;
-            const auto& layout = sheet_layout[static_cast<std::size_t>(r)];
+            const auto& layout = sheet_place(r);
             EXPECT_EQ(test::row_attribute(screen, layout.screen_row, layout.column, 3),
                       r == row ? 0x5E : 0x74)
                 << row << " " << r;
@@ -420,7 +421,7 @@ std::set<int> cells(int row, int column, int count) {
 }
 
 std::set<int> bar_cells(int sheet_row) {
-    const auto& row = sheet_layout[static_cast<std::size_t>(sheet_row)];
+    const auto& row = sheet_place(sheet_row);
     return cells(row.screen_row, row.column, row.width);
 }
 
@@ -437,9 +438,7 @@ TEST_F(Sheet, EachKeyRedrawsOnlyTheCellsItChanges) {
     };
     std::set<int> numbers;
     for (int r = 2; r < 30; ++r) {
-        if (r != 3)
-            numbers = numbers + cells(sheet_layout[static_cast<std::size_t>(r)].screen_row,
-                                      sheet_layout[static_cast<std::size_t>(r)].column, 3);
+        if (r != 3) numbers = numbers + cells(sheet_place(r).screen_row, sheet_place(r).column, 3);
     }
     const std::vector<Step> steps = {
         {host::key_up, bar_cells(0) + bar_cells(29), true},

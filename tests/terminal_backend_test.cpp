@@ -23,6 +23,7 @@
 
 #include "host/mouse.h"
 #include "host/terminal/tty.h"
+#include "support/backend_child.h"
 #include "support/pty_pair.h"
 #include "support/terminal_model.h"
 
@@ -531,15 +532,13 @@ TEST_F(TerminalBackendTest, EscOrCtrlCOnTheTooSmallLineEndsTheRun) {
     for (const char* typed : {"x\x1b", "\x03"}) {
         pty.resize(24, 79);
         pty.output();
-        const pid_t child = pty.fork_process();
+        const pid_t child =
+            test::fork_backend_child(pty, options(), [](host::TerminalBackend& backend) {
+                backend.present(sample_screen());
+                backend.read_code();
+                return 3;
+            });
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (!host::tty_start(pty.terminal(), pty.terminal())) ::_exit(1);
-            host::TerminalBackend backend(pty.terminal(), options());
-            backend.present(sample_screen());
-            backend.read_code();
-            ::_exit(3);
-        }
         std::string shown;
         while (shown.find("Esc quits") == std::string::npos) shown += pty.output();
         pty.type(typed);
@@ -575,16 +574,14 @@ TEST_F(TerminalBackendTest, EndingSignalsRestoreAndExitWith128PlusTheSignal) {
     ASSERT_EQ(::tcgetattr(pty.terminal(), &before), 0);
     pty.output();
     for (const int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
-        const pid_t child = pty.fork_process();
+        const pid_t child =
+            test::fork_backend_child(pty, options(), [=](host::TerminalBackend& backend) {
+                backend.present(sample_screen());
+                ::raise(signal_number);
+                backend.read_code();
+                return 2;
+            });
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (!host::tty_start(pty.terminal(), pty.terminal())) ::_exit(1);
-            host::TerminalBackend backend(pty.terminal(), options());
-            backend.present(sample_screen());
-            ::raise(signal_number);
-            backend.read_code();
-            ::_exit(2);
-        }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status)) << signal_number;
@@ -601,38 +598,33 @@ TEST_F(TerminalBackendTest, EndingSignalsRestoreAndExitWith128PlusTheSignal) {
 // screen sees).
 enum class Stop { signal, ctrl_z };
 
-// In a forked child: stops the way asked, then ends with the next key's code.
-[[noreturn]] void stop_then_exit_with_a_key(test::PtyPair& pty, Stop how,
-                                            const host::TerminalOptions& options) {
-    if (!host::tty_start(pty.terminal(), pty.terminal())) ::_exit(1);
-    host::TerminalBackend backend(pty.terminal(), options);
-    backend.present(sample_screen());
-    if (how == Stop::signal) {
-        ::raise(SIGTSTP);
-    } else {
-        pty.type("\x1a");
-    }
-    const std::uint8_t code = backend.read_code();
-    host::tty_restore();  // _exit runs no exit handler
-    ::_exit(code);
-}
-
-// Forks that child with the terminal given back first: in a group of its own, so that the
-// stop is not discarded, or `alone` in a session of its own, where nobody can continue it.
+// Forks a child that stops the way asked, then ends with the next key's code; the terminal
+// given back first. In a group of its own, so that the stop is not discarded, or `alone` in a
+// session of its own, where nobody can continue it.
 pid_t fork_stopping_child(test::PtyPair& pty, Stop how, const host::TerminalOptions& options,
                           bool alone) {
     host::tty_restore();
     pty.output();
-    const pid_t child = pty.fork_process();
-    if (child == 0) {
-        if (alone) {
-            ::setsid();
-        } else {
-            ::setpgid(0, 0);
-        }
-        stop_then_exit_with_a_key(pty, how, options);
-    }
-    return child;
+    return test::fork_backend_child(
+        pty, options,
+        [&pty, how](host::TerminalBackend& backend) {
+            backend.present(sample_screen());
+            if (how == Stop::signal) {
+                ::raise(SIGTSTP);
+            } else {
+                pty.type("\x1a");
+            }
+            const std::uint8_t code = backend.read_code();
+            host::tty_restore();  // _exit runs no exit handler
+            return int{code};
+        },
+        [alone] {
+            if (alone) {
+                ::setsid();
+            } else {
+                ::setpgid(0, 0);
+            }
+        });
 }
 
 TEST_F(TerminalBackendTest, StopGivesTheTerminalBackAndContinueDrawsEverything) {
@@ -671,24 +663,23 @@ TEST_F(TerminalBackendTest, AnEndingSignalEndsTheRunWhileTheTerminalTakesNothing
     host::tty_restore();
     ASSERT_EQ(::tcgetattr(pty.terminal(), &before), 0);
     pty.output();
-    const pid_t child = pty.fork_process();
+    const int terminal = pty.terminal();
+    const pid_t child =
+        test::fork_backend_child(pty, options(), [terminal](host::TerminalBackend& backend) {
+            ::tcflow(terminal, TCOOFF);  // as an XOFF does
+            // SIGTERM a moment later, while the frame waits for the terminal
+            sigevent event{};
+            event.sigev_notify = SIGEV_SIGNAL;
+            event.sigev_signo = SIGTERM;
+            timer_t timer{};
+            if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) return 1;
+            const itimerspec soon{{0, 0}, {0, 100'000'000}};
+            if (::timer_settime(timer, 0, &soon, nullptr) != 0) return 1;
+            backend.present(sample_screen());
+            backend.read_code();
+            return 3;
+        });
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (!host::tty_start(pty.terminal(), pty.terminal())) ::_exit(1);
-        host::TerminalBackend backend(pty.terminal(), options());
-        ::tcflow(pty.terminal(), TCOOFF);  // as an XOFF does
-        // SIGTERM a moment later, while the frame waits for the terminal
-        sigevent event{};
-        event.sigev_notify = SIGEV_SIGNAL;
-        event.sigev_signo = SIGTERM;
-        timer_t timer{};
-        if (::timer_create(CLOCK_MONOTONIC, &event, &timer) != 0) ::_exit(1);
-        const itimerspec soon{{0, 0}, {0, 100'000'000}};
-        if (::timer_settime(timer, 0, &soon, nullptr) != 0) ::_exit(1);
-        backend.present(sample_screen());
-        backend.read_code();
-        ::_exit(3);
-    }
     const std::optional<int> status = test::child_exit_status(child, std::chrono::seconds(30));
     ::tcflow(pty.terminal(), TCOON);
     EXPECT_EQ(status, 128 + SIGTERM);
@@ -724,20 +715,20 @@ TEST_F(TerminalBackendTest, AWaitThatFailsEndsTheRunWithAMessage) {
     pty.output();
     int errors[2];
     ASSERT_EQ(::pipe(errors), 0);
-    const pid_t child = pty.fork_process();
+    const int error_end = errors[1];
+    const pid_t child = test::fork_backend_child(
+        pty, options(),
+        [](host::TerminalBackend& backend) {
+            backend.present(sample_screen());
+            if (!make_poll_fail()) {
+                host::tty_restore();
+                return 4;
+            }
+            backend.read_code();
+            return 3;
+        },
+        [error_end] { ::dup2(error_end, STDERR_FILENO); });
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::dup2(errors[1], STDERR_FILENO);
-        if (!host::tty_start(pty.terminal(), pty.terminal())) ::_exit(1);
-        host::TerminalBackend backend(pty.terminal(), options());
-        backend.present(sample_screen());
-        if (!make_poll_fail()) {
-            host::tty_restore();
-            ::_exit(4);
-        }
-        backend.read_code();
-        ::_exit(3);
-    }
     ::close(errors[1]);
     const std::optional<int> status = test::child_exit_status(child, std::chrono::seconds(30));
     std::string message;

@@ -57,6 +57,7 @@ inline const std::vector<PickerKeysCase>& picker_key_cases() {
         {{key_pgdn}, "a4/", "a4/"},
         {{key_pgdn, key_pgdn}, "a4/", "a4/"},
         {repeated(key_pgdn, 1, repeated(key_right, 2)), "a6/", "a4/"},
+        {repeated(key_pgdn, 1, repeated(key_right, 13)), "b2/", "a4/"},  // one past the last
         {repeated(key_pgdn, 1, repeated(key_right, 14)), "b3/", "a4/"},  // none below: a row up
         {repeated(key_pgdn, 1, repeated(key_right, 12)), "x/", "a4/"},
         // Keys that do nothing: a plain 'H' is not Up, extended codes are not characters, an

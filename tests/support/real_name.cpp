@@ -15,4 +15,17 @@ void hand_over_real_name(std::string_view name) {
     screen::trim_trailing_blanks(real_name.data());
 }
 
+RoundTrip load_and_store_member(int slot, const std::function<void()>& between) {
+    RoundTrip trip;
+    character::party_slot = slot;
+    trip.names_read = character::read_party_names(trip.names);
+    if (!trip.names_read) return trip;
+    hand_over_real_name(trip.names[static_cast<std::size_t>(slot)].data());
+    trip.loaded = character::load_character();
+    if (!trip.loaded) return trip;
+    if (between) between();
+    trip.stored = character::store_character();
+    return trip;
+}
+
 }  // namespace test

@@ -17,7 +17,8 @@ constexpr int cell_height = 16;
 
 std::string colour(int pc_colour) {
     std::array<char, 8> text{};
-    std::snprintf(text.data(), text.size(), "#%06X", vga_rgb(pc_colour));
+    std::snprintf(text.data(), text.size(), "#%06X",
+                  vga_rgb.at(static_cast<std::size_t>(pc_colour)));
     return text.data();
 }
 

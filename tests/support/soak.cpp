@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "character/record.h"
-#include "character/sheet_layout.h"
 #include "flow/program.h"
 #include "host/backend.h"
 #include "host/directory.h"
@@ -24,13 +23,13 @@
 #include "support/save_fixture.h"
 #include "support/scoped_env.h"
 #include "support/scripted_run.h"
+#include "support/sheet_places.h"
 #include "support/temp_directory.h"
 
 namespace test {
 namespace {
 
 namespace fs = std::filesystem;
-using character::sheet_layout;
 
 struct SoakFailed : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -88,7 +87,7 @@ bool sheet_takes_f10(const host::TextScreen& screen) {
            shows(screen, 10, 6, "Age") && !screen.cursor.visible;
 }
 
-std::string cells(const host::TextScreen& screen, const character::SheetRow& row, int width) {
+std::string cells(const host::TextScreen& screen, const SheetPlace& row, int width) {
     std::string text;
     for (int k = 0; k < width; ++k) {
         text += static_cast<char>(screen.at(row.screen_row, row.column + k).character);
@@ -106,9 +105,9 @@ struct Shown {
 
 Shown read_sheet(const host::TextScreen& screen) {
     Shown shown;
-    shown.nickname = cells(screen, sheet_layout[character::nickname_row], 9);
-    shown.real_name = cells(screen, sheet_layout[character::real_name_row], 23);
-    const std::string sex = cells(screen, sheet_layout[character::sex_row], 7);
+    shown.nickname = cells(screen, sheet_place(0), 9);
+    shown.real_name = cells(screen, sheet_place(1), 23);
+    const std::string sex = cells(screen, sheet_place(3), 7);
     if (sex.starts_with(" Male")) {
         shown.male = true;
     } else if (!sex.starts_with(" Female")) {
@@ -119,7 +118,7 @@ Shown read_sheet(const host::TextScreen& screen) {
             shown.values[i] = -1;
             continue;
         }
-        const std::string number = cells(screen, sheet_layout[i + 2], character::number_cells);
+        const std::string number = cells(screen, sheet_place(static_cast<int>(i) + 2), 3);
         const auto digits = number.find_first_not_of(' ');
         if (digits == std::string::npos) throw SoakFailed("a value shows no digits");
         shown.values[i] = std::stoi(number.substr(digits));

@@ -1,21 +1,24 @@
 // What a terminal should draw a PC attribute in, mode by mode, worked out apart from the colour
-// map from the one VGA palette.
+// map, from literal tables of the VGA palette and the terminals' colour numbers.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "host/pc_colours.h"
 #include "host/terminal/colour_map.h"
 #include "support/terminal_model.h"
 
 namespace test {
 
-// A PC colour as the terminal's 24-bit value.
-constexpr std::uint32_t vga_rgb(int pc_colour) {
-    const host::Rgb& c = host::vga_palette[static_cast<std::size_t>(pc_colour)];
-    return static_cast<std::uint32_t>(c.r << 16 | c.g << 8 | c.b);
-}
+// The VGA text palette, PC colour by PC colour.
+constexpr std::array<std::uint32_t, 16> vga_rgb = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The terminal's 16 colours count red-green-blue, the PC blue-green-red: PC 1 (blue) is ANSI 4.
+// Bright foregrounds are the same eight from 8 on.
+constexpr std::array<std::uint32_t, 16> ansi_of_pc_colour = {0, 4,  2,  6,  1, 5,  3,  7,
+                                                             8, 12, 10, 14, 9, 13, 11, 15};
 
 // The entry of the fixed 256-colour cube or grey ramp nearest each PC colour, worked out by hand
 // from the xterm levels (cube 0, 95, 135, 175, 215, 255; greys 8 + 10n).
@@ -29,17 +32,16 @@ inline TermPen expected_pen(std::uint8_t attribute, host::ColourMode mode) {
     pen.blink = (attribute & 0x80) != 0;
     switch (mode) {
         case host::ColourMode::truecolor:
-            pen.fg = {TermColour::rgb, vga_rgb(fg)};
-            pen.bg = {TermColour::rgb, vga_rgb(bg)};
+            pen.fg = {TermColour::rgb, vga_rgb[static_cast<std::size_t>(fg)]};
+            pen.bg = {TermColour::rgb, vga_rgb[static_cast<std::size_t>(bg)]};
             break;
         case host::ColourMode::palette256:
             pen.fg = {TermColour::indexed, nearest256[static_cast<std::size_t>(fg)]};
             pen.bg = {TermColour::indexed, nearest256[static_cast<std::size_t>(bg)]};
             break;
         case host::ColourMode::ansi16:
-            pen.fg = {TermColour::indexed,
-                      (fg >= 8 ? 8u : 0u) + host::ansi_of_pc[static_cast<std::size_t>(fg & 7)]};
-            pen.bg = {TermColour::indexed, host::ansi_of_pc[static_cast<std::size_t>(bg)]};
+            pen.fg = {TermColour::indexed, ansi_of_pc_colour[static_cast<std::size_t>(fg)]};
+            pen.bg = {TermColour::indexed, ansi_of_pc_colour[static_cast<std::size_t>(bg)]};
             break;
         case host::ColourMode::monochrome:
             pen.reverse = bg == 2 || bg == 3 || bg == 7;

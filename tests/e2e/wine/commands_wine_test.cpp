@@ -2,45 +2,31 @@
 // name needs UTF-16, checked byte by byte from this side.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "e2e/process.h"
 #include "support/temp_directory.h"
+#include "wine_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
-std::string windows_name(const fs::path& path) {
-    std::string name = "Z:" + path.string();
-    std::replace(name.begin(), name.end(), '/', '\\');
-    return name;
-}
-
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using wine::bytes_of;
+using wine::on_drive_z;
 
 TEST(WineCommands, DumpAndSetOnAFolderOfUnicodeName) {
     const test::TempDir top;
-    // wine's first program in a fresh prefix starts slowly.
-    const e2e::RunOptions slow{{}, {}, 90s};
-    ASSERT_EQ(
-        e2e::run_process({WINE_RUN, MAKE_SAMPLES_EXE, windows_name(top.path)}, slow).exit_status,
-        0);
+    const e2e::RunOptions slow{{}, {}, wine::first_start};
+    ASSERT_EQ(wine::make_samples(on_drive_z(top.path)).exit_status, 0);
     // Names that the ANSI code page cannot hold; a name of its own, so that its backups are too.
     const fs::path folder = top.path / "Sävé Ωs";
     fs::create_directory(folder);
     const fs::path save = folder / "Пäрty.SAV";
     fs::copy_file(top.path / "PARTY1.SAV", save);
-    const std::string file = windows_name(save);
-    const std::string before = contents(save);
+    const std::string file = on_drive_z(save);
+    const std::string before = bytes_of(save);
     ASSERT_GT(before.size(), 2181u);
 
     const e2e::ProcessResult dump =
@@ -57,13 +43,13 @@ TEST(WineCommands, DumpAndSetOnAFolderOfUnicodeName) {
     std::string expected = before;
     expected[965 + 104] = 50;                      // member 2's Stealth
     expected.replace(965 + 44, 4, "\x8Flf\0", 4);  // its nickname, Å in code page 437
-    EXPECT_EQ(contents(save), expected);
+    EXPECT_EQ(bytes_of(save), expected);
 
     const e2e::ProcessResult refused =
         e2e::run_process({WINE_RUN, FENEDIT_EXE, "set", file, "2", "age=150"}, slow);
     EXPECT_EQ(refused.exit_status, 1);
     EXPECT_NE(refused.err.find("age: 150 is out of range"), std::string::npos) << refused.err;
-    EXPECT_EQ(contents(save), expected);
+    EXPECT_EQ(bytes_of(save), expected);
 
     const e2e::ProcessResult get =
         e2e::run_process({WINE_RUN, FENEDIT_EXE, "get", file, "2", "nickname"}, slow);
@@ -87,7 +73,7 @@ TEST(WineCommands, DumpAndSetOnAFolderOfUnicodeName) {
     const e2e::ProcessResult restored =
         e2e::run_process({WINE_RUN, FENEDIT_EXE, "restore", "--no-backup", file}, slow);
     ASSERT_EQ(restored.exit_status, 0) << restored.err;
-    EXPECT_EQ(contents(save), before);
+    EXPECT_EQ(bytes_of(save), before);
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
     EXPECT_EQ(entries, 1) << "no temporary file is left beside it";

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,29 +11,18 @@
 #include "e2e/terminal_screen.h"
 #include "e2e/tmux_session.h"
 #include "support/temp_directory.h"
+#include "wine_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr auto first_start = 90s;  // wine's first program in a fresh prefix starts slowly
+using wine::bytes_of;
+using wine::first_start;
+using wine::on_drive_z;
+
 constexpr long record_start = 411, record_size = 554;
-
-// The test run's wine prefix, which ctest makes for it (wine-run --start).
-fs::path wine_prefix() {
-    const e2e::ProcessResult result = e2e::run_process({WINE_RUN, "--prefix"});
-    std::string out = result.out;
-    out.erase(std::remove(out.begin(), out.end(), '\n'), out.end());
-    return result.exit_status == 0 ? fs::path(out) : fs::path();
-}
-
-// A path of this machine as wine names it on its drive Z:.
-std::string on_drive_z(const fs::path& path) {
-    std::string name = "Z:" + path.string();
-    std::replace(name.begin(), name.end(), '/', '\\');
-    return name;
-}
 
 // A folder as a drive of its own in the wine prefix, for the test's life.
 class Drive {
@@ -64,11 +51,6 @@ class Drive {
     fs::path link_;
     char letter_ = 0;
 };
-
-std::string bytes_of(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The text of the cells in the highlight bar's colours (0x5E) on the rows given.
 std::string bar_text(const test::TerminalModel& screen, int first_row, int last_row) {
@@ -105,7 +87,7 @@ std::string picker_rows(const test::TerminalModel& screen) {
 }
 
 TEST(WineConsole, PickerRosterSheetAndSaveOnADriveThenTheConsoleAsItWas) {
-    const fs::path prefix = wine_prefix();
+    const fs::path prefix = wine::prefix();
     ASSERT_FALSE(prefix.empty()) << "no wine prefix: run this through ctest --preset windows";
     const test::TempDir root;
     const fs::path saves = root.path / "GAMES" / "FEN";
@@ -114,8 +96,7 @@ TEST(WineConsole, PickerRosterSheetAndSaveOnADriveThenTheConsoleAsItWas) {
     ASSERT_NE(drive.letter(), 0) << "no free drive letter in " << prefix;
     const std::string letter(1, drive.letter());
 
-    const e2e::ProcessResult made = e2e::run_process(
-        {WINE_RUN, MAKE_SAMPLES_EXE, letter + ":\\GAMES\\FEN"}, {{}, {}, first_start});
+    const e2e::ProcessResult made = wine::make_samples(letter + ":\\GAMES\\FEN");
     ASSERT_EQ(made.exit_status, 0) << made.err;
     const std::string before = bytes_of(saves / "PARTY1.SAV");
     ASSERT_GT(before.size(), static_cast<std::size_t>(record_start + 2 * record_size));
@@ -218,13 +199,9 @@ TEST(WineConsole, PickerRosterSheetAndSaveOnADriveThenTheConsoleAsItWas) {
 // too, which then reads the console itself) and which also ends the shell that tmux_session
 // waits on for the exit status. So this one runs fenedit alone and sees it end by its screen.
 TEST(WineConsole, CtrlCIsAKeyAndEndsNothing) {
-    ASSERT_FALSE(wine_prefix().empty())
-        << "no wine prefix: run this through ctest --preset windows";
-    const test::TempDir saves;
-    const e2e::ProcessResult made = e2e::run_process(
-        {WINE_RUN, MAKE_SAMPLES_EXE, on_drive_z(saves.path)}, {{}, {}, first_start});
-    ASSERT_EQ(made.exit_status, 0) << made.err;
-    e2e::TmuxSession session(e2e::session_options({WINE_RUN, FENEDIT_EXE}, saves.path));
+    const wine::SampleSaves saves;
+    ASSERT_EQ(saves.problem(), "");
+    e2e::TmuxSession session(saves.fenedit_session());
     // The title is the folder's path, cut to the window however long $TMPDIR makes it: the bar
     // on the parent entry shows the picker.
     ASSERT_TRUE(session.wait_until(
@@ -253,13 +230,9 @@ TEST(WineConsole, CtrlCIsAKeyAndEndsNothing) {
 // fewer shows the too-small line, whose Esc ends the run. Wine's console on a terminal takes its
 // size at the start only, so each size is a run of its own.
 TEST(WineConsole, TwentyFourRowsShowTheScreenAndOneColumnFewerQuitsOnEsc) {
-    ASSERT_FALSE(wine_prefix().empty())
-        << "no wine prefix: run this through ctest --preset windows";
-    const test::TempDir saves;
-    const e2e::ProcessResult made = e2e::run_process(
-        {WINE_RUN, MAKE_SAMPLES_EXE, on_drive_z(saves.path)}, {{}, {}, first_start});
-    ASSERT_EQ(made.exit_status, 0) << made.err;
-    auto options = e2e::session_options({WINE_RUN, FENEDIT_EXE}, saves.path);
+    const wine::SampleSaves saves;
+    ASSERT_EQ(saves.problem(), "");
+    auto options = saves.fenedit_session();
     options.rows = 24;
     {
         e2e::TmuxSession session(options);
