@@ -1,14 +1,21 @@
-// A merge patch of any bytes over a party: it is refused or taken, never a crash; what is
-// taken moves no value above 99 (one already above may stay), keeps the names to their
-// widths and to code page 437, and changes no byte outside the fields it names.
+// A merge patch of any bytes over a party, read and parsed as apply does: it is refused or
+// taken, never a crash; its reading stops at the limit, its parse holds memory in proportion
+// to its size and ends in bounded time; what is taken moves no value above 99 (one already
+// above may stay), keeps the names to their widths and to code page 437, and changes no byte
+// outside the fields it names.
+#include <sanitizer/allocator_interface.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
 
 #include "commands/party_edit.h"
 #include "commands/party_json.h"
+#include "commands/patch_input.h"
 
 namespace {
 
@@ -37,16 +44,77 @@ bool in_fields(long at) {
     return false;
 }
 
+// The bytes held by what was allocated since counting began, and the most they came to.
+bool counting = false;
+long held = 0, most_held = 0;
+
+void on_allocation(const volatile void*, std::size_t size) {
+    if (!counting) return;
+    held += static_cast<long>(size);
+    most_held = std::max(most_held, held);
+}
+
+void on_release(const volatile void* block) {
+    if (counting) held -= static_cast<long>(__sanitizer_get_allocated_size(block));
+}
+
+// What read_patch makes of these bytes as a stream.
+std::optional<std::string> read_bytes(const void* data, std::size_t size) {
+    std::FILE* stream = fmemopen(const_cast<void*>(data), size, "rb");
+    if (stream == nullptr) fail("fmemopen");
+    std::string why;
+    std::optional<std::string> text = commands::read_patch(stream, why);
+    std::fclose(stream);
+    return text;
+}
+
+// The parse keeps a few values per byte of the patch, each a few dozen bytes at most, and
+// walks each byte once, looking a key up among at most the width limit's others.
+constexpr long bytes_held_per_byte = 64, bytes_held_at_most_beside = 1 << 14;
+constexpr double seconds_per_mebibyte = 2, seconds_beside = 0.5;
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    __sanitizer_install_malloc_and_free_hooks(on_allocation, on_release);
+    // The limit holds before any parse: inputs that long are more than the fuzzer makes.
+    std::string patch(commands::patch_limit, ' ');
+    patch[0] = '{';
+    patch[1] = '}';
+    if (read_bytes(patch.data(), patch.size()) != patch) fail("a patch at the limit not read");
+    patch += ' ';
+    if (read_bytes(patch.data(), patch.size())) fail("a patch past the limit read");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const character::PartyRead read = patterned_party();
     static const commands::Party as_read = commands::party_of(read.bytes);
-    const auto patch = commands::Json::parse(data, data + size, nullptr, false);
-    if (patch.is_discarded()) return 0;
+    const std::optional<std::string> text = read_bytes(data, size);
+    if (!text) {
+        if (size <= commands::patch_limit) fail("a patch under the limit not read");
+        return 0;
+    }
+    if (*text != std::string(reinterpret_cast<const char*>(data), size)) fail("a patch misread");
+    std::string why;
+    held = most_held = 0;
+    counting = true;
+    const std::clock_t start = std::clock();
+    const std::optional<commands::Json> patch = commands::parse_patch(*text, why);
+    const double seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+    counting = false;
+    const auto length = static_cast<long>(size);
+    if (most_held > bytes_held_per_byte * length + bytes_held_at_most_beside) {
+        std::fprintf(stderr, "patch: %ld bytes held for %ld\n", most_held, length);
+        fail("the parse held too much");
+    }
+    if (seconds > seconds_beside + seconds_per_mebibyte * static_cast<double>(length) / (1 << 20)) {
+        fail("the parse took too long");
+    }
+    if (!patch) return 0;
     commands::Party party = as_read;
     // A refused patch is never written, whatever it left in memory.
-    if (!commands::apply_patch(party, patch).empty()) return 0;
+    if (!commands::apply_patch(party, *patch).empty()) return 0;
     for (std::size_t k = 0; k < party.size(); ++k) {
         for (std::size_t i = 0; i < party[k].fields.size(); ++i) {
             const std::uint16_t value = party[k].fields[i];

@@ -267,7 +267,7 @@ TEST_F(Commands, SetRefusesEveryBadValueAndWritesNothing) {
     };
     for (const Case& c : {
              Case{{"2", "age=100"}, 1, "age: 100 is out of range"},
-             Case{{"2", "age=-1"}, 1, "age: must be a whole number"},
+             Case{{"2", "age=-1"}, 1, "age: -1 is out of range"},
              Case{{"2", "age=1e1"}, 1, "age: must be a whole number"},
              Case{{"2", "age="}, 1, "age: must be a whole number"},
              Case{{"2", "age=12345678901"}, 1, "age: must be a whole number"},

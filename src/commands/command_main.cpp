@@ -1,4 +1,4 @@
-// Standard input read whole, the command's text written out at its end.
+// The command run on the process's own streams, its text written out at its end.
 #include "commands/command_main.h"
 
 #include <cerrno>
@@ -11,29 +11,13 @@
 #include "commands/process_arguments.h"
 
 namespace commands {
-namespace {
-
-std::optional<std::string> read_standard_input() {
-    std::string text;
-    char buffer[1 << 14];
-    for (;;) {
-        const std::size_t got = std::fread(buffer, 1, sizeof buffer, stdin);
-        text.append(buffer, got);
-        if (got < sizeof buffer) break;
-    }
-    if (std::ferror(stdin)) return std::nullopt;
-    return text;
-}
-
-}  // namespace
-
 bool names_command(int argc, char** argv) {
     return argc > 1 && is_command(argv[1]);
 }
 
 int command_main(int argc, char** argv) {
     CommandIo io;
-    io.read_input = read_standard_input;
+    io.input = stdin;
     binary_streams();
     wait_for_replace_on_ending();
     std::vector<std::string> arguments = process_arguments(argc, argv);

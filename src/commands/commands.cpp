@@ -3,15 +3,15 @@
 #include "commands/commands.h"
 
 #include <array>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cstdint>
+#include <string>
 
 #include "character/backup.h"
 #include "commands/backup_commands.h"
 #include "commands/command_line.h"
 #include "commands/party_edit.h"
 #include "commands/party_fields.h"
+#include "commands/patch_input.h"
 
 namespace commands {
 namespace {
@@ -60,11 +60,17 @@ int get(const CommandLine& line, CommandIo& io) {
     return done;
 }
 
-// A value from the command line as JSON: digits as a number, anything else as a text.
+// A value from the command line as JSON: digits, after a minus sign or not, as a number (-0 is
+// 0, as in JSON), anything else as a text.
 Json value_of(const std::string& text) {
-    const bool digits = !text.empty() && text.size() <= 9 &&
-                        text.find_first_not_of("0123456789") == std::string::npos;
-    return digits ? Json(std::stoull(text)) : Json(text);
+    const std::size_t sign = text.starts_with('-') ? 1 : 0;
+    const std::string digits = text.substr(sign);
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos) {
+        return Json(text);
+    }
+    const auto number = static_cast<std::int64_t>(std::stoull(digits));
+    return Json(sign != 0 ? -number : number);
 }
 
 int set(const CommandLine& line, CommandIo& io) {
@@ -108,37 +114,21 @@ int set(const CommandLine& line, CommandIo& io) {
 int apply(const CommandLine& line, CommandIo& io) {
     const std::string& path = line.operands[0];
     const bool from_input = line.operands.size() < 2 || line.operands[1] == "-";
-    std::optional<std::string> text;
-    if (from_input) {
-        text = io.read_input();
-    } else {
-        std::ifstream in(
-            std::filesystem::path(reinterpret_cast<const char8_t*>(line.operands[1].c_str())),
-            std::ios::binary);
-        std::ostringstream all;
-        if (in) all << in.rdbuf();
-        if (in && !in.bad()) text = all.str();
-    }
-    const std::string source = from_input ? "standard input" : shown(line.operands[1]);
-    if (!text) {
-        io.err += "fenedit: " + source + ": the patch could not be read\n";
-        return refused;
-    }
-    Json patch;
-    try {
-        patch = Json::parse(*text);
-    } catch (const Json::parse_error& error) {
-        std::string message = error.what();
-        if (const std::size_t at = message.find("] "); at != std::string::npos) {
-            message = message.substr(at + 2);
-        }
-        io.err += "fenedit: " + source + ": " + message + "\n";
+    std::string why;
+    std::optional<std::string> text =
+        from_input ? read_patch(io.input, why) : read_patch_file(line.operands[1], why);
+    std::optional<Json> patch;
+    if (text) patch = parse_patch(*text, why);
+    text.reset();  // the parsed patch is all that is needed now
+    if (!patch) {
+        io.err += "fenedit: " + (from_input ? "standard input" : shown(line.operands[1])) + ": " +
+                  why + "\n";
         return refused;
     }
     PartyRead read;
     if (const int status = read_save(path, read, io)) return status;
     Party party = party_of(read.bytes);
-    const std::vector<std::string> refusals = apply_patch(party, patch);
+    const std::vector<std::string> refusals = apply_patch(party, *patch);
     for (const std::string& refusal : refusals) io.err += "fenedit: " + refusal + "\n";
     if (!refusals.empty()) {
         io.err += "fenedit: nothing was written\n";

@@ -2,7 +2,7 @@
 // write save files through the record unit and print to the caller's streams; no screen.
 #pragma once
 
-#include <functional>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +22,7 @@ enum Status : int {
 
 // Where a command's text goes, and where it reads standard input from.
 struct CommandIo {
-    std::function<std::optional<std::string>()> read_input;  // all of it; nothing on failure
+    std::FILE* input = nullptr;  // standard input
     std::string out, err;
 };
 

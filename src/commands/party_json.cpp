@@ -88,14 +88,20 @@ std::string take_name(std::array<char, N>& text, const std::array<char, N>& as_r
     return {};
 }
 
+// The value as a whole number not below 0 (-0 is 0); nothing for any other value.
+std::optional<std::uint64_t> whole_number(const Json& value) {
+    if (value.is_number_unsigned()) return value.get<std::uint64_t>();
+    if (value.is_number_integer() && value.get<std::int64_t>() >= 0) {
+        return static_cast<std::uint64_t>(value.get<std::int64_t>());
+    }
+    return std::nullopt;
+}
+
 std::string take_number(std::uint16_t& number, std::uint16_t as_read, const Json& value) {
     if (!value.is_number_integer()) return "must be a whole number from 0 to 99";
-    if (value.is_number_unsigned() && value.get<std::uint64_t>() == as_read) {
-        number = as_read;
-        return {};
-    }
-    if (value.is_number_unsigned() && value.get<std::uint64_t>() <= sheet_maximum) {
-        number = static_cast<std::uint16_t>(value.get<std::uint64_t>());
+    if (const auto whole = whole_number(value);
+        whole && (*whole == as_read || *whole <= sheet_maximum)) {
+        number = static_cast<std::uint16_t>(*whole);
         return {};
     }
     return value.dump() + " is out of range (0 to 99)";
@@ -106,7 +112,7 @@ std::string take_sex(std::uint16_t& sex, std::uint16_t as_read, const Json& valu
         sex = value == "male" ? 0 : 1;
         return {};
     }
-    if (value.is_number_unsigned() && value.get<std::uint64_t>() == as_read) {
+    if (whole_number(value) == as_read) {
         sex = as_read;
         return {};
     }

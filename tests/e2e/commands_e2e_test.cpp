@@ -84,6 +84,20 @@ TEST_F(CommandsPipeline, ARefusedPatchNamesItsPlaceAndExitsOne) {
     EXPECT_EQ(shell("\"$FENEDIT\" get \"$F\" 1 real_name").out, name.out);
 }
 
+TEST_F(CommandsPipeline, AnEndlessPatchStopsAtTheLimit) {
+    // Read whole, either would grow until the process is killed.
+    for (const std::string script :
+         {"\"$FENEDIT\" apply \"$F\" < /dev/zero", "yes ' ' | \"$FENEDIT\" apply \"$F\""}) {
+        SCOPED_TRACE(script);
+        const auto ran = shell(script);
+        EXPECT_EQ(ran.exit_status, 1);
+        EXPECT_EQ(
+            ran.err,
+            "fenedit: standard input: the patch is larger than 1 MiB, the most apply reads\n");
+        EXPECT_EQ(bytes_of(save), before);
+    }
+}
+
 TEST_F(CommandsPipeline, RestoreUndoesASet) {
     ASSERT_EQ(shell("\"$FENEDIT\" set \"$F\" 4 age=1 sex=male").exit_status, 0);
     EXPECT_NE(bytes_of(save), before);

@@ -1,10 +1,12 @@
 // The release files scripts/package makes: made twice from scratch with the same
 // SOURCE_DATE_EPOCH they are the same bytes, SHA256SUMS holds them all, and the Debian package
-// holds the program, its gzipped manual page, the copyright and the changelog.
+// holds the program, its gzipped manual page, the copyright and the changelog. A folder it made
+// is made again on the next run; a folder of anyone else's it leaves alone.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,10 +29,16 @@ ProcessResult package(const fs::path& out, const fs::path& work) {
         options);
 }
 
+void write_text(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The names of the files in `dir` but hidden ones, such as the script's marker.
 std::vector<std::string> names_in(const fs::path& dir) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with('.')) names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -74,6 +82,52 @@ TEST(Package, TwoRunsGiveTheSameFiles) {
         run_process({"dpkg-deb", "--field", (first / deb).string(), "Section", "Depends"});
     EXPECT_NE(control.out.find("Section: utils"), std::string::npos) << control.out;
     EXPECT_NE(control.out.find("libc6"), std::string::npos) << "not on the shared C library";
+
+    // Its own folder again, with a file an earlier run left: made afresh, the same files.
+    write_text(first / "left.txt", "x");
+    const ProcessResult again = package(first, scratch.path / "work1");
+    ASSERT_EQ(again.exit_status, 0) << again.out << again.err;
+    EXPECT_EQ(names_in(first), names);
+    for (const std::string& name : names) {
+        EXPECT_EQ(file_bytes(first / name), file_bytes(second / name)) << name << " differs";
+    }
+}
+
+TEST(Package, AFolderItDidNotMakeIsLeftAlone) {
+    // A copy of the script in a tree of its own, which it takes for the source tree: a script
+    // that deleted what it was given would delete only the test's folders.
+    test::TempDir scratch;
+    const fs::path tree = scratch.path / "tree";
+    fs::create_directories(tree / "scripts");
+    for (const char* name : {"scripts/package", "scripts/deps.sh", "CMakeLists.txt"}) {
+        fs::copy_file(source_dir / name, tree / name);
+    }
+    const fs::path mine = scratch.path / "mine", work = scratch.path / "work";
+    fs::create_directories(mine / "inner");
+    write_text(mine / "notes.txt", "n");
+    write_text(mine / "inner" / "more.txt", "m");
+    const fs::path fresh = scratch.path / "fresh";
+    struct Case {
+        fs::path out, work;
+    };
+    for (const Case& c : {
+             Case{mine, work},
+             Case{fresh, mine},
+             Case{".", work},  // the tree the script runs in
+             Case{mine / "notes.txt", work},
+         }) {
+        SCOPED_TRACE(c.out.string() + " " + c.work.string());
+        const ProcessResult ran =
+            run_process({"env", "FENEDIT_PACKAGE_WORK=" + c.work.string(),
+                         (tree / "scripts/package").string(), c.out.string()});
+        EXPECT_NE(ran.exit_status, 0);
+        EXPECT_NE(ran.err.find("package: "), std::string::npos) << ran.err;
+        EXPECT_EQ(file_bytes(mine / "notes.txt"), "n");
+        EXPECT_EQ(file_bytes(mine / "inner" / "more.txt"), "m");
+        EXPECT_TRUE(fs::exists(tree / "CMakeLists.txt"));
+        EXPECT_FALSE(fs::exists(fresh)) << "nothing is made before both folders are checked";
+        EXPECT_FALSE(fs::exists(work));
+    }
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <stdlib.h>
 
-#include <optional>
+#include <cstdio>
 
 #include "character/backup.h"
 #include "commands/commands.h"
@@ -11,9 +11,14 @@
 namespace test {
 
 Ran run_command(const std::vector<std::string>& arguments, const std::string& input) {
+    // Standard input is a file, as `fenedit apply < FILE` gives it.
+    const TempDir dir;
+    dir.make_file("input", input);
     commands::CommandIo io;
-    io.read_input = [&] { return std::optional<std::string>(input); };
+    io.input = std::fopen(dir.inside("input").c_str(), "rb");
+    if (io.input == nullptr) return {-1, "", "the test's standard input could not be opened"};
     const int status = commands::run_command(arguments, io);
+    std::fclose(io.input);
     return {status, io.out, io.err};
 }
 
