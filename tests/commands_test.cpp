@@ -417,6 +417,34 @@ TEST_F(Commands, AFileThatCannotBeUsedIsExitThreeAndLeftAlone) {
     }
 }
 
+// Held by another program: when the file cannot even be read it is no usable save (3); when it
+// can be read but not opened to be written, the write failed (4).
+TEST_F(Commands, AFileInUseByAnotherProgramIsSaidToBe) {
+    struct Case {
+        int opens_allowed;
+        std::vector<std::string> arguments;
+        int status;
+    };
+    for (const auto& [opens_allowed, arguments, status] : {
+             Case{0, {"dump", file}, 3},
+             Case{0, {"get", file, "1", "age"}, 3},
+             Case{0, {"set", file, "1", "age=5"}, 3},
+             Case{1, {"set", file, "1", "age=5"}, 4},
+             Case{1, {"apply", file}, 4},
+         }) {
+        SCOPED_TRACE(arguments[0] + " after " + std::to_string(opens_allowed) + " opens");
+        test::limit_save_file_opens(opens_allowed, EBUSY);
+        const Ran ran = run(arguments, R"({"members":{"1":{"age":5}}})");
+        test::restore_save_file_calls();
+        EXPECT_EQ(ran.status, status) << ran.err;
+        EXPECT_NE(ran.err.find(file + ": " + (status == 4 ? "Not written: " : "") +
+                               "It is in use by another program."),
+                  std::string::npos)
+            << ran.err;
+        EXPECT_EQ(now(), before);
+    }
+}
+
 TEST_F(Commands, ALinkOutOfTheFolderIsRefused) {
     test::TempDir elsewhere;
     test::write_file(elsewhere.path / "REAL.SAV", before);

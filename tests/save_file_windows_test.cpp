@@ -36,6 +36,12 @@ TEST(WindowsSaveFile, UnusableFilesAreToldApartAndLeftAlone) {
     const HANDLE busy = CreateFileW((dir.path / "BUSY.SAV").wstring().c_str(), GENERIC_READ, 0,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(busy, INVALID_HANDLE_VALUE);
+    // One that lets others read it but not write it.
+    dir.make_file("READERS.SAV", std::string(20, 'x'));
+    const HANDLE readers =
+        CreateFileW((dir.path / "READERS.SAV").wstring().c_str(), GENERIC_READ, FILE_SHARE_READ,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(readers, INVALID_HANDLE_VALUE);
     struct Case {
         const char* name;
         SaveFailure failure;
@@ -46,16 +52,38 @@ TEST(WindowsSaveFile, UnusableFilesAreToldApartAndLeftAlone) {
              Case{"DIR.SAV", SaveFailure::not_regular},
              Case{"SHORT.SAV", SaveFailure::too_short},
              Case{"LOCKED.SAV", SaveFailure::not_permitted},
-             Case{"BUSY.SAV", SaveFailure::not_permitted},
+             Case{"BUSY.SAV", SaveFailure::in_use},
+             Case{"READERS.SAV", SaveFailure::in_use},
          }) {
         SaveFile file(dir.path.string() + "\\" + name, 10);
         EXPECT_EQ(file.failure(), failure) << name;
         EXPECT_EQ(file.close(), failure) << name;
     }
     CloseHandle(busy);
+    CloseHandle(readers);
     SetFileAttributesW((dir.path / "LOCKED.SAV").wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(bytes_of(dir.path / "SHORT.SAV"), std::string(9, 'x'));
     EXPECT_EQ(bytes_of(dir.path / "LOCKED.SAV"), std::string(20, 'x'));
+}
+
+// Bytes another program has locked cannot be read: the file is in use, not unreadable.
+TEST(WindowsSaveFile, LockedBytesAreInUse) {
+    const test::TempDir dir;
+    dir.make_file("PARTY.SAV", std::string(20, 'x'));
+    const HANDLE holder = CreateFileW(
+        (dir.path / "PARTY.SAV").wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    OVERLAPPED at{};
+    ASSERT_TRUE(
+        LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 20, 0, &at));
+    SaveFile file(dir.path.string() + "\\PARTY.SAV", 10);
+    std::array<std::uint8_t, 4> bytes{};
+    file.read(bytes);
+    EXPECT_EQ(file.failure(), SaveFailure::in_use);
+    EXPECT_STREQ(character::describe(file.close()), "It is in use by another program.");
+    UnlockFileEx(holder, 0, 20, 0, &at);
+    CloseHandle(holder);
 }
 
 TEST(WindowsSaveFile, ReadsSkipsAndOverwritesWhereTheReadBegan) {
