@@ -6,10 +6,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "character/backup.h"
 #include "character/record.h"
 #include "commands/command_main.h"
+#include "commands/process_arguments.h"
 #include "flow/program.h"
 #include "host/console_host.h"
 #include "host/mouse.h"
@@ -106,11 +109,11 @@ int usage_error(const std::string& message) {
 
 // The GNU way: options anywhere until "--", short ones grouped (-hV), --help and --version
 // acting where they stand. Returns the exit status when the run ends here.
-std::optional<int> parse_arguments(int argc, char** argv, Arguments& arguments) {
+std::optional<int> parse_arguments(const std::vector<std::string>& words, Arguments& arguments) {
     bool options_ended = false;
     std::optional<std::string> extra;
-    for (int i = 1; i < argc && !arguments.help && !arguments.version; ++i) {
-        const std::string_view arg = argv[i];
+    for (std::size_t i = 1; i < words.size() && !arguments.help && !arguments.version; ++i) {
+        const std::string_view arg = words[i];
         if (options_ended || arg.size() < 2 || arg[0] != '-') {
             if (!arguments.directory) {
                 arguments.directory = std::string(arg);
@@ -191,9 +194,11 @@ bool enter_directory(const std::string& directory) {
 
 int main(int argc, char** argv) {
     host::prepare_process();
-    if (commands::names_command(argc, argv)) return commands::command_main(argc, argv);
+    // Windows' argv loses the names its ANSI code page has no character for: UTF-8 from UTF-16.
+    std::vector<std::string> words = commands::process_arguments(argc, argv);
+    if (commands::names_command(words)) return commands::command_main(std::move(words));
     Arguments arguments;
-    if (const std::optional<int> status = parse_arguments(argc, argv, arguments)) return *status;
+    if (const std::optional<int> status = parse_arguments(words, arguments)) return *status;
     if (arguments.help) {
         return print((std::string(help_text) + host::console_help + report_text).c_str());
     }

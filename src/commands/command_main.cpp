@@ -27,15 +27,14 @@ std::optional<std::string> read_standard_input() {
 
 }  // namespace
 
-bool names_command(int argc, char** argv) {
-    return argc > 1 && is_command(argv[1]);
+bool names_command(const std::vector<std::string>& arguments) {
+    return arguments.size() > 1 && is_command(arguments[1]);
 }
 
-int command_main(int argc, char** argv) {
+int command_main(std::vector<std::string> arguments) {
     CommandIo io;
     io.read_input = read_standard_input;
     binary_streams();
-    std::vector<std::string> arguments = process_arguments(argc, argv);
     if (!arguments.empty()) arguments.erase(arguments.begin());  // the program's own name
     int status = run_command(arguments, io);
     std::fwrite(io.err.data(), 1, io.err.size(), stderr);
