@@ -136,6 +136,28 @@ TEST(WindowsLongPaths, TheExtendedFormOnlyForALongPath) {
     }
 }
 
+TEST(WindowsLongPaths, ADriveRelativeNameIsToldFromTheOthers) {
+    struct Case {
+        const wchar_t* path;
+        bool drive_relative;
+    };
+    for (const auto [path, drive_relative] : {
+             Case{L"C:PARTY1.SAV", true},
+             Case{L"c:", true},
+             Case{L"Z:GAMES\\FEN", true},
+             Case{L"C:\\PARTY1.SAV", false},
+             Case{L"C:/PARTY1.SAV", false},
+             Case{L"PARTY1.SAV", false},
+             Case{L"\\GAMES\\PARTY1.SAV", false},
+             Case{L"\\\\server\\share\\A.SAV", false},
+             Case{L"\\\\?\\C:\\A.SAV", false},
+             Case{L"1:A.SAV", false},
+             Case{L"C", false},
+         }) {
+        EXPECT_EQ(host::is_drive_relative(path), drive_relative) << host::wide_to_utf8(path);
+    }
+}
+
 // A folder and a save 300 characters and more from the drive's root: listed, entered, named.
 TEST(WindowsLongPaths, AFolderThreeHundredCharactersDeepIsListedAndEntered) {
     const test::TempDir dir;

@@ -86,6 +86,32 @@ TEST(WindowsSaveFile, LockedBytesAreInUse) {
     CloseHandle(holder);
 }
 
+// "Z:PARTY.SAV" while the current folder is on another drive: the file in Z:'s current folder,
+// which the environment's "=Z:" keeps, as cmd sets it; that folder is where the file's links
+// are checked against, not the current folder of the current drive.
+TEST(WindowsSaveFile, ADriveRelativeNameIsInItsDrivesCurrentFolder) {
+    const test::TempDir dir;
+    dir.make_file("PARTY.SAV", "0123456789abcdefghij");
+    const std::wstring folder = dir.path.wstring();
+    ASSERT_EQ(folder[1], L':') << dir.path;
+    const std::wstring drive = folder.substr(0, 2);
+    const std::wstring other = drive == L"C:" || drive == L"c:" ? L"Z:\\" : L"C:\\";
+    std::wstring before(MAX_PATH, L'\0');
+    before.resize(GetCurrentDirectoryW(MAX_PATH, before.data()));
+    ASSERT_TRUE(SetEnvironmentVariableW((L"=" + drive).c_str(), folder.c_str()));
+    ASSERT_TRUE(SetCurrentDirectoryW(other.c_str()));
+    {
+        SaveFile file(std::string(dir.path.string(), 0, 2) + "PARTY.SAV", 10);
+        std::array<std::uint8_t, 4> bytes{};
+        file.skip(2);
+        file.read(bytes);
+        EXPECT_EQ(file.close(), SaveFailure::none);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "2345");
+    }
+    SetCurrentDirectoryW(before.c_str());
+    SetEnvironmentVariableW((L"=" + drive).c_str(), nullptr);
+}
+
 TEST(WindowsSaveFile, ReadsSkipsAndOverwritesWhereTheReadBegan) {
     const test::TempDir dir;
     dir.make_file("PARTY.SAV", "0123456789abcdefghij");

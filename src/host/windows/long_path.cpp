@@ -32,9 +32,17 @@ std::wstring plain_form(std::wstring_view path) {
     return std::wstring(path);
 }
 
+bool is_drive_relative(std::wstring_view path) {
+    const auto letter = [](wchar_t c) {
+        return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+    };
+    return path.size() >= 2 && letter(path[0]) && path[1] == L':' &&
+           (path.size() == 2 || (path[2] != L'\\' && path[2] != L'/'));
+}
+
 std::wstring system_path(std::string_view path) {
     const std::wstring wide = utf8_to_wide(path);
-    if (wide.size() < long_path_length && !wide.empty()) {
+    if (wide.size() < long_path_length && !wide.empty() && !is_drive_relative(wide)) {
         // Short, but relative to a working directory that may be long.
         const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
         if (needed < long_path_length) return wide;
