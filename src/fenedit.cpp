@@ -103,7 +103,7 @@ std::string shown(std::string_view name) {
 }
 
 int usage_error(const std::string& message) {
-    std::fprintf(stderr, "fenedit: %s\nTry 'fenedit --help'.\n", message.c_str());
+    commands::write_text(stderr, "fenedit: " + message + "\nTry 'fenedit --help'.\n");
     return 2;
 }
 
@@ -171,8 +171,7 @@ std::optional<int> parse_arguments(const std::vector<std::string>& words, Argume
 
 // Help and version go to standard output, whose failure is an error like any other.
 int print(const char* text) {
-    std::fputs(text, stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (!commands::write_text(stdout, text) || std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "fenedit: write error: %s\n", std::strerror(errno));
         return 1;
     }
@@ -184,7 +183,7 @@ int print(const char* text) {
 bool enter_directory(const std::string& directory) {
     if (const auto problem =
             host::enter_start_directory(directory, shown(directory), character::save_path)) {
-        std::fprintf(stderr, "fenedit: %s\n", problem->c_str());
+        commands::write_text(stderr, "fenedit: " + *problem + "\n");
         return false;
     }
     return true;

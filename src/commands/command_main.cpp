@@ -37,9 +37,8 @@ int command_main(std::vector<std::string> arguments) {
     binary_streams();
     if (!arguments.empty()) arguments.erase(arguments.begin());  // the program's own name
     int status = run_command(arguments, io);
-    std::fwrite(io.err.data(), 1, io.err.size(), stderr);
-    std::fwrite(io.out.data(), 1, io.out.size(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    write_text(stderr, io.err);
+    if (!write_text(stdout, io.out) || std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "fenedit: write error: %s\n", std::strerror(errno));
         if (status == done) status = refused;
     }

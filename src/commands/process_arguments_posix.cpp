@@ -9,4 +9,8 @@ std::vector<std::string> process_arguments(int argc, char** argv) {
 
 void binary_streams() {}
 
+bool write_text(std::FILE* stream, std::string_view text) {
+    return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
 }  // namespace commands

@@ -5,6 +5,8 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 #include "commands/process_arguments.h"
@@ -25,6 +27,33 @@ std::vector<std::string> process_arguments(int argc, char** argv) {
 void binary_streams() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
+}
+
+bool write_text(std::FILE* stream, std::string_view text) {
+    const auto console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (!GetConsoleMode(console, &mode)) {
+        return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+    }
+    if (std::fflush(stream) != 0) return false;
+    const std::wstring wide = host::utf8_to_wide(text);
+    // In pieces, which older consoles need; a surrogate pair stays whole.
+    constexpr std::size_t piece = 8192;
+    for (std::size_t at = 0; at < wide.size();) {
+        std::size_t count = std::min(piece, wide.size() - at);
+        if (count == piece && wide[at + count - 1] >= 0xD800 && wide[at + count - 1] < 0xDC00) {
+            --count;
+        }
+        DWORD written = 0;
+        if (!WriteConsoleW(console, wide.data() + at, static_cast<DWORD>(count), &written,
+                           nullptr) ||
+            written == 0) {
+            errno = EIO;
+            return false;
+        }
+        at += written;
+    }
+    return true;
 }
 
 }  // namespace commands

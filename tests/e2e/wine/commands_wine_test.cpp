@@ -1,5 +1,6 @@
 // The commands of fenedit.exe under wine: dump, set, backups and restore on a save file whose
-// name needs UTF-16, checked byte by byte from this side.
+// name needs UTF-16, checked byte by byte from this side; a file another program holds open; a
+// drive-relative name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "e2e/process.h"
 #include "support/temp_directory.h"
@@ -81,6 +83,55 @@ TEST(WineCommands, DumpAndSetOnAFolderOfUnicodeName) {
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
     EXPECT_EQ(entries, 1) << "no temporary file is left beside it";
+}
+
+}  // namespace
+
+namespace {
+
+// Another program holds the file: not sharing it at all, or sharing it only with readers. Every
+// command that needs the file says so and ends with 3, and the file is left as it was.
+TEST(WineCommands, AFileHeldByAnotherProgramIsInUse) {
+    const test::TempDir top;
+    const e2e::RunOptions slow{{}, {}, 90s};
+    ASSERT_EQ(
+        e2e::run_process({WINE_RUN, MAKE_SAMPLES_EXE, windows_name(top.path)}, slow).exit_status,
+        0);
+    const fs::path save = top.path / "PARTY1.SAV";
+    const std::string file = windows_name(save), before = contents(save);
+    for (const char* sharing : {"none", "read"}) {
+        for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+                 {"dump", file}, {"get", file, "1", "age"}, {"set", file, "1", "age=30"}}) {
+            SCOPED_TRACE(std::string(sharing) + " " + command[0]);
+            std::vector<std::string> argv = {WINE_RUN, WINE_HELPER_EXE,          "hold", sharing,
+                                             file,     windows_name(FENEDIT_EXE)};
+            argv.insert(argv.end(), command.begin(), command.end());
+            const e2e::ProcessResult held = e2e::run_process(argv, slow);
+            EXPECT_EQ(held.exit_status, 3) << held.err;
+            EXPECT_NE(held.err.find("PARTY1.SAV: It is in use by another program."),
+                      std::string::npos)
+                << held.err;
+            EXPECT_EQ(contents(save), before);
+        }
+    }
+}
+
+// "Z:PARTY1.SAV" from a shell whose current drive is C: the file in Z:'s current folder.
+TEST(WineCommands, ADriveRelativeNameIsInItsDrivesCurrentFolder) {
+    const test::TempDir top;
+    const e2e::RunOptions slow{{}, {}, 90s};
+    ASSERT_EQ(
+        e2e::run_process({WINE_RUN, MAKE_SAMPLES_EXE, windows_name(top.path)}, slow).exit_status,
+        0);
+    const e2e::ProcessResult got =
+        e2e::run_process({WINE_RUN, "cmd", "/c",
+                          "cd /d " + windows_name(top.path) + "&& cd /d C:\\&& " +
+                              windows_name(FENEDIT_EXE) + " get Z:PARTY1.SAV 1 age&& " +
+                              windows_name(FENEDIT_EXE) + " set Z:PARTY1.SAV 1 age=30&& " +
+                              windows_name(FENEDIT_EXE) + " get Z:PARTY1.SAV 1 age"},
+                         slow);
+    EXPECT_EQ(got.exit_status, 0) << got.err;
+    EXPECT_EQ(got.out, "27\n30\n") << got.err;
 }
 
 }  // namespace
