@@ -392,7 +392,10 @@ TEST_F(Commands, ApplyReadsAPatchFile) {
 
 TEST_F(Commands, AFileThatCannotBeUsedIsExitThreeAndLeftAlone) {
     using test::Unusable;
-    for (Unusable kind : {Unusable::missing, Unusable::directory, Unusable::fifo,
+    for (Unusable kind : {Unusable::missing, Unusable::directory,
+#ifndef _WIN32  // FIFOs as save files are POSIX's
+                          Unusable::fifo,
+#endif
                           Unusable::too_short, Unusable::read_only}) {
         const fs::path bad = test::make_unusable(kind, dir);
         const test::PathState state = test::state_of(bad);
@@ -446,6 +449,9 @@ TEST_F(Commands, AFileInUseByAnotherProgramIsSaidToBe) {
 }
 
 TEST_F(Commands, ALinkOutOfTheFolderIsRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "wine makes no symbolic links";
+#endif
     test::TempDir elsewhere;
     test::write_file(elsewhere.path / "REAL.SAV", before);
     fs::create_symlink(elsewhere.path / "REAL.SAV", dir.path / "LINK.SAV");
