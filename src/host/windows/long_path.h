@@ -26,4 +26,12 @@ std::wstring extended_form(std::wstring_view full_path);
 // A path without its "\\?\" prefix, as the user writes it.
 std::wstring plain_form(std::wstring_view path);
 
+// `path` made full against the working directory (or a drive's own current folder); empty when
+// the system cannot.
+std::wstring full_path(const std::wstring& path);
+
+// Whether a full path names a root, which has no parent: "C:\", "\\server\share\" or a volume
+// by its name ("\\?\Volume{...}\"). A volume mounted in a folder is not one: ".." leads on.
+bool is_root_path(std::wstring_view full_path);
+
 }  // namespace host
