@@ -1,6 +1,7 @@
 #include "character/save_file_write.h"
 
 #include "character/backup.h"
+#include "host/save_in_progress.h"
 
 namespace character {
 namespace {
@@ -33,6 +34,7 @@ SaveFailure read_span(const std::string& path, long least_size, long offset,
 SpanWritten write_span(const std::string& path, long least_size, long offset, long size,
                        const AsRead* as_read,
                        const std::function<void(std::span<std::uint8_t>)>& edit) {
+    const host::SaveInProgress saving;
     SaveFile file(path, least_size);
     Bytes old(static_cast<std::size_t>(size));
     file.skip(offset);

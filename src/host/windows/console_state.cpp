@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "host/mouse.h"
+#include "host/save_in_progress.h"
+#include "host/windows/console_ending.h"
 #include "host/windows/console_modes.h"
 
 namespace host {
 namespace {
 
 constexpr UINT ended_by_request = 0xC000013A;  // STATUS_CONTROL_C_EXIT
-constexpr DWORD grace_ms = 3000;               // for the main thread to end the run itself
 
 // Global because the control handler's thread and the exit paths restore the console too.
 HANDLE input = INVALID_HANDLE_VALUE;
@@ -89,7 +90,11 @@ BOOL WINAPI on_control(DWORD type) {
     }
     SetEvent(stop_event);
     // The main thread ends the run from its next wait; should it not come, end it from here.
-    Sleep(grace_ms);
+    const ULONGLONG start = GetTickCount64();
+    while (!end_from_handler(type, static_cast<std::int64_t>(GetTickCount64() - start),
+                             save_in_progress())) {
+        Sleep(20);
+    }
     console_end_by_request();
 }
 
