@@ -305,9 +305,10 @@ bool shows_picker(const test::TerminalModel& s) {
     return s.row_text(8).starts_with("    ┌") && bar_text(s, 9, 11) == "..\\";
 }
 
-// The user's console has Quick Edit on (0x1F7, as Windows sets it) and code page 1252. While the
-// screens run they draw in 437 and take the mouse, unless it is left to the console, which then
-// keeps Quick Edit for selecting text; at the end the user's mode and code page are back.
+// The user's console has Quick Edit on (0x1F7, as Windows sets it) and code page 1252, 850,
+// 65001 or 437. While the screens run they draw in 437 and take the mouse, unless it is left to the
+// console, which then keeps Quick Edit for selecting text; at the end the user's mode and code page
+// are back.
 TEST(WineConsole, TheUsersQuickEditAndCodePageWhileTheScreensRunAndAfter) {
     ASSERT_FALSE(wine_prefix().empty())
         << "no wine prefix: run this through ctest --preset windows";
@@ -318,17 +319,20 @@ TEST(WineConsole, TheUsersQuickEditAndCodePageWhileTheScreensRunAndAfter) {
     struct Case {
         const char* what;
         std::vector<std::string> arguments, environment;
+        std::string code_page;
         const char* during;
     };
-    for (const auto& [what, arguments, environment, during] : {
-             Case{"the mouse", {}, {}, "during 0x00B8 437"},
-             Case{"--no-mouse", {"--no-mouse"}, {}, "during 0x00E8 437"},
-             Case{"FENEDIT_MOUSE=0", {}, {"FENEDIT_MOUSE=0"}, "during 0x00E8 437"},
+    for (const auto& [what, arguments, environment, code_page, during] : {
+             Case{"the mouse", {}, {}, "1252", "during 0x00B8 437"},
+             Case{"--no-mouse", {"--no-mouse"}, {}, "1252", "during 0x00E8 437"},
+             Case{"FENEDIT_MOUSE=0", {}, {"FENEDIT_MOUSE=0"}, "850", "during 0x00E8 437"},
+             Case{"UTF-8", {}, {}, "65001", "during 0x00B8 437"},
+             Case{"437 already", {}, {}, "437", "during 0x00B8 437"},
          }) {
-        SCOPED_TRACE(what);
+        SCOPED_TRACE(std::string(what) + " from code page " + code_page);
         const fs::path out = saves.path / "states.txt";
         std::vector<std::string> command = {
-            WINE_RUN,        WINE_HELPER_EXE,        "console", "1F7", "1252",
+            WINE_RUN,        WINE_HELPER_EXE,        "console", "1F7", code_page,
             on_drive_z(out), on_drive_z(FENEDIT_EXE)};
         command.insert(command.end(), arguments.begin(), arguments.end());
         auto options = e2e::session_options(command, saves.path);
@@ -347,7 +351,7 @@ TEST(WineConsole, TheUsersQuickEditAndCodePageWhileTheScreensRunAndAfter) {
         ASSERT_GE(states.size(), 2u) << out;
         EXPECT_NE(std::find(states.begin(), states.end(), during), states.end())
             << testing::PrintToString(states);
-        EXPECT_EQ(states.back(), "after 0x01F7 1252");
+        EXPECT_EQ(states.back(), "after 0x01F7 " + code_page);
         fs::remove(out);
     }
 }
