@@ -409,6 +409,35 @@ TEST(WineConsole, AFolderOrFileOfAnyNameFromTheCommandLine) {
     }
 }
 
+// FILE held by another program that lets others only read it: the screens say it is in use,
+// and the picker of its folder follows.
+TEST(WineConsole, AFileHeldByAnotherProgramIsSaidToBeInUse) {
+    ASSERT_FALSE(wine_prefix().empty())
+        << "no wine prefix: run this through ctest --preset windows";
+    const test::TempDir saves;
+    const e2e::ProcessResult made = e2e::run_process(
+        {WINE_RUN, MAKE_SAMPLES_EXE, on_drive_z(saves.path)}, {{}, {}, first_start});
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    const std::string before = bytes_of(saves.path / "PARTY1.SAV");
+    e2e::TmuxSession session(e2e::session_options(
+        {WINE_RUN, WINE_HELPER_EXE, "hold", "read", on_drive_z(saves.path / "PARTY1.SAV"),
+         on_drive_z(FENEDIT_EXE), "PARTY1.SAV"},
+        saves.path));
+    ASSERT_TRUE(session.wait_for_text("Cannot use PARTY1.SAV", first_start))
+        << session.capture_text();
+    const test::TerminalModel& screen = session.last_screen();
+    EXPECT_EQ(screen.row_text(10, 5, 28), "It is in use by another     ") << session.capture_text();
+    EXPECT_EQ(screen.row_text(11, 5, 28), "program.                    ") << session.capture_text();
+    session.send_keys({"x"});
+    ASSERT_TRUE(session.wait_until(shows_picker)) << session.capture_text();
+    session.send_keys({"Escape"});
+    ASSERT_TRUE(session.wait_for_text("Finished with editing characters."))
+        << session.capture_text();
+    session.send_keys({"x"});
+    ASSERT_TRUE(session.wait_for_exit(30s)) << session.capture_text();
+    EXPECT_EQ(bytes_of(saves.path / "PARTY1.SAV"), before);
+}
+
 // The commands' text on a console is the same under code pages 437 and 1252.
 TEST(WineConsole, TheCommandsTextOnTheConsoleWhateverItsCodePage) {
     ASSERT_FALSE(wine_prefix().empty())
