@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <regex>
@@ -11,7 +12,6 @@
 
 #include "character/backup.h"
 #include "character/save_file.h"
-#include "commands/replace_file.h"
 #include "support/command_run.h"
 #include "support/record_oracle.h"
 #include "support/save_faults.h"
@@ -26,10 +26,7 @@ using test::run_command;
 class BackupCommands : public testing::Test {
   protected:
     void SetUp() override { test::write_file(path, first); }
-    void TearDown() override {
-        commands::fail_replace_step(commands::ReplaceStep::create, 0);
-        test::restore_save_file_calls();
-    }
+    void TearDown() override { test::restore_save_file_calls(); }
 
     // A set as a run of its own: each run makes its backup before it writes.
     void set_age(int age) {
@@ -145,46 +142,87 @@ TEST_F(BackupCommands, ABackupThatCannotBeRestoredLeavesTheFile) {
     }
 }
 
-// Each step of the replacement failing: before the rename the file is as it was; after it, the
-// file is restored and the message says the folder's sync failed. Never a plain success.
-TEST_F(BackupCommands, ARestoreFailingAtAnyStepIsToldAndLeavesNoTemporary) {
-    using commands::ReplaceStep;
-    test::write_file(dir.path / "copy", test::patterned_save(2400));
-    for (ReplaceStep step : {ReplaceStep::create, ReplaceStep::write, ReplaceStep::sync,
-                             ReplaceStep::close, ReplaceStep::rename, ReplaceStep::sync_folder}) {
-        SCOPED_TRACE(static_cast<int>(step));
-        test::write_file(path, first);
-        commands::fail_replace_step(step, step == ReplaceStep::write ? ENOSPC : EIO);
-        const test::Ran ran =
-            run_command({"restore", "--no-backup", path.string(), dir.inside("copy")});
-        commands::fail_replace_step(step, 0);
-        EXPECT_EQ(ran.status, 4);
-        if (step == ReplaceStep::sync_folder) {
-            EXPECT_NE(ran.err.find("folder could not be synced"), std::string::npos) << ran.err;
-            EXPECT_EQ(test::read_file(path), test::patterned_save(2400));
-        } else {
-            EXPECT_NE(ran.err.find("the file is as it was"), std::string::npos) << ran.err;
-            EXPECT_EQ(test::read_file(path), first);
-        }
-        int entries = 0;
-        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path)) ++entries;
-        EXPECT_EQ(entries, 2);  // the file and the copy
-    }
-    // A fault under the save file's own calls while the file is checked: nothing is replaced.
-    for (int nth = 1; nth <= 6; ++nth) {
-        test::write_file(path, first);
-        test::inject_save_fault(nth, test::SaveFault::io_error);
-        const test::Ran ran =
-            run_command({"restore", "--no-backup", path.string(), dir.inside("copy")});
-        const bool struck = test::save_faults_struck() > 0;
-        test::inject_save_faults({});
-        if (ran.status == 0) {
-            EXPECT_EQ(test::read_file(path), test::patterned_save(2400));
-        } else {
-            EXPECT_TRUE(struck);
-            EXPECT_EQ(test::read_file(path), first) << ran.err;
+// A fault at every call of the listing in turn: every copy is listed, or the command says it
+// could not read them all, with exit 4; never a short list told as the whole.
+TEST_F(BackupCommands, AListingFailingAtAnyCallSaysSo) {
+    set_age(1);
+    set_age(2);
+    test::inject_save_fault(0, test::SaveFault::io_error);
+    const std::string whole = run_command({"backups", path.string()}).out;
+    const int calls = test::save_calls_made();
+    ASSERT_EQ(std::count(whole.begin(), whole.end(), '\n'), 2) << whole;
+    for (test::SaveFault fault : {test::SaveFault::io_error, test::SaveFault::interrupted,
+                                  test::SaveFault::short_transfer}) {
+        for (int nth = 1; nth <= calls; ++nth) {
+            SCOPED_TRACE("fault " + std::to_string(static_cast<int>(fault)) + " at call " +
+                         std::to_string(nth));
+            test::inject_save_fault(nth, fault);
+            const test::Ran ran = run_command({"backups", path.string()});
+            const bool struck = test::save_faults_struck() > 0;
+            test::restore_save_file_calls();
+            if (ran.status == 0) {
+                EXPECT_EQ(ran.out, whole);
+                EXPECT_EQ(ran.err, "");
+            } else {
+                EXPECT_TRUE(struck);
+                EXPECT_EQ(ran.status, 4);
+                EXPECT_NE(ran.err.find("cannot"), std::string::npos) << ran.err;
+            }
         }
     }
+}
+
+// A fault at every call of a restore in turn, of every kind: done only when the file is the
+// backup's bytes; otherwise the file is as it was (or restored, with the folder's sync told as
+// failed), no temporary is left beside it, and no copy made for it stays.
+TEST_F(BackupCommands, ARestoreFailingAtAnyCallIsToldAndLeavesNoTemporary) {
+    const Bytes wanted = test::patterned_save(2400);
+    test::write_file(dir.path / "copy", wanted);
+    const std::vector<std::string> arguments = {"restore", path.string(), dir.inside("copy")};
+    test::inject_save_fault(0, test::SaveFault::io_error);
+    ASSERT_EQ(run_command(arguments).status, 0);
+    const std::vector<std::string> names = test::save_calls_named();
+    const int calls = test::save_calls_made();
+    for (const char* call : {"locate", "create", "rename", "sync_folder", "list_folder"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), call), names.end()) << call;
+    }
+    int struck = 0;
+    for (test::SaveFault fault : {test::SaveFault::no_space, test::SaveFault::io_error,
+                                  test::SaveFault::interrupted, test::SaveFault::short_transfer}) {
+        for (int nth = 1; nth <= calls; ++nth) {
+            SCOPED_TRACE("fault " + std::to_string(static_cast<int>(fault)) + " at call " +
+                         std::to_string(nth) + " (" + names[static_cast<std::size_t>(nth - 1)] +
+                         ")");
+            test::restore_save_file_calls();
+            test::write_file(path, first);
+            fs::remove_all(backups.folder());
+            character::forget_backups();
+            test::inject_save_fault(nth, fault);
+            const test::Ran ran = run_command(arguments);
+            struck += test::save_faults_struck();
+            test::restore_save_file_calls();
+            const std::vector<std::string> copies = listed_paths();
+            if (ran.status == 0) {
+                EXPECT_EQ(test::read_file(path), wanted);
+                ASSERT_EQ(copies.size(), 1u);
+                EXPECT_EQ(test::read_file(copies[0]), first);
+            } else if (ran.err.find("folder could not be synced") != std::string::npos) {
+                EXPECT_EQ(ran.status, 4);
+                EXPECT_EQ(test::read_file(path), wanted);
+            } else {
+                EXPECT_GE(ran.status, 3) << ran.err;
+                EXPECT_EQ(test::read_file(path), first) << ran.err;
+                // The copy made for it goes again, unless removing it was what failed.
+                if (names[static_cast<std::size_t>(nth - 1)] != "remove") {
+                    EXPECT_TRUE(copies.empty()) << ran.err;
+                }
+            }
+            int entries = 0;
+            for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path)) ++entries;
+            EXPECT_EQ(entries, 2) << ran.err;  // the file and the copy
+        }
+    }
+    EXPECT_GT(struck, calls);
 }
 
 }  // namespace

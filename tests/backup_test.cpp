@@ -63,7 +63,8 @@ class Backups : public ::testing::Test {
     }
     std::vector<std::string> copies_of(const fs::path& path) const {
         std::vector<std::string> names;
-        for (const auto& copy : character::backups_of(path.string())) names.push_back(copy.path);
+        for (const auto& copy : character::backups_of(path.string()).copies)
+            names.push_back(copy.path);
         return names;
     }
 

@@ -116,7 +116,13 @@ class SaveSafety : public ::testing::Test {
 // removing a stale or an old copy, and listing the copies to drop the oldest.
 bool harmless(const std::vector<std::string>& calls, int nth) {
     const std::string& name = calls[static_cast<std::size_t>(nth - 1)];
-    if (name == "close_looked" || name == "remove") return true;
+    // The folders above the state folder are only made when missing, and then opened; after the
+    // save's own close the oldest copies are dropped, which only frees room.
+    if (name == "close_looked" || name == "remove" || name == "make_folder") return true;
+    const auto last_close = std::find(calls.rbegin(), calls.rend(), "close");
+    if (last_close != calls.rend() && nth > static_cast<int>(calls.rend() - last_close)) {
+        return true;
+    }
     return name == "list_folder" &&
            std::find(calls.begin() + nth, calls.end(), "list_folder") == calls.end();
 }
@@ -197,6 +203,11 @@ void SaveSafety::sweep_every_call(bool backups) {
             }
             if (saved.stored) {
                 EXPECT_EQ(whole_copies, 1) << trace;
+            } else if (names[static_cast<std::size_t>(nth - 1)] != "remove" &&
+                       message_text(saved.run.key_frames()[0].screen).find("may be damaged") ==
+                           std::string::npos) {
+                // Nothing was written: the copy made for it is gone again.
+                EXPECT_EQ(whole_copies, 0) << trace;
             }
         }
     }
@@ -681,23 +692,47 @@ TEST_F(SaveRaces, StepByStepTheFolderSwapIsRefusedAndLinksWithinStillWork) {
     EXPECT_EQ(test::read_file(outside / "sub" / "notes.bin"), precious);
 }
 
-// The backup is copied from the file the save checked, never from what the name leads to later.
+// The backup is copied from the file the save checked, never from what the name leads to later;
+// when the swap is undone before the last look the save goes, with that copy. Left in place,
+// nothing is written, and the copy made for it goes again.
 TEST_F(SaveRaces, TheBackupIsOfTheFileCheckedWhateverIsPutInItsPlace) {
     for (const char* target : {"elsewhere", "/dev/zero"}) {
-        prepare();
-        const fs::path other =
-            std::string(target) == "elsewhere" ? outside / "sub" / "notes.bin" : fs::path(target);
-        const Saved saved = save_while(Race{"", "create", 2, true}, [&] {
-            fs::remove(linked);
-            fs::create_symlink(other, linked);
-        });
-        EXPECT_FALSE(saved.stored) << target;
-        EXPECT_NE(told(saved).find("The file was changed by"), std::string::npos) << target << "\n"
-                                                                                  << told(saved);
-        const std::string copy = character::backup_made_of(linked.string());
-        ASSERT_FALSE(copy.empty()) << target;
-        EXPECT_EQ(test::read_file(copy), old_file) << target;
-        EXPECT_EQ(test::read_file(outside / "sub" / "notes.bin"), precious);
+        for (const bool undone : {true, false}) {
+            SCOPED_TRACE(std::string(target) + (undone ? ", undone" : ""));
+            prepare();
+            const fs::path other = std::string(target) == "elsewhere"
+                                       ? outside / "sub" / "notes.bin"
+                                       : fs::path(target);
+            const Saved saved = load_then_store(
+                linked,
+                [&] {
+                    test::inject_save_faults({});
+                    test::before_save_call("create", 2, [&] {
+                        fs::remove(linked);
+                        fs::create_symlink(other, linked);
+                    });
+                    if (!undone) return;
+                    test::before_save_call("rename", 1, [&] {
+                        fs::remove(linked);
+                        fs::create_symlink("sub/notes.bin", linked);
+                    });
+                },
+                true);
+            EXPECT_EQ(test::save_actions_waiting(), 0) << "the other program never acted";
+            EXPECT_EQ(test::read_file(outside / "sub" / "notes.bin"), precious);
+            const std::string copy = character::backup_made_of(linked.string());
+            if (undone) {
+                EXPECT_TRUE(saved.stored);
+                ASSERT_FALSE(copy.empty());
+                EXPECT_EQ(test::read_file(copy), old_file);
+                continue;
+            }
+            EXPECT_FALSE(saved.stored);
+            EXPECT_NE(told(saved).find("The file was changed by"), std::string::npos)
+                << told(saved);
+            EXPECT_TRUE(copy.empty());
+            EXPECT_TRUE(character::backups_of(linked.string()).copies.empty());
+        }
     }
 }
 
@@ -768,7 +803,7 @@ TEST_F(SaveSafety, TheFirstSaveOfARunKeepsACopyOfTheFileAsItWas) {
     ASSERT_EQ(newest.size(), std::string("PARTY.SAV.20260101-120000Z").size()) << newest;
     EXPECT_EQ(test::read_file(folder / newest), old_file);
     EXPECT_EQ(character::backup_made_of(save.string()), (folder / newest).string());
-    const std::vector<character::BackupCopy> listed = character::backups_of(save.string());
+    const std::vector<character::BackupCopy> listed = character::backups_of(save.string()).copies;
     ASSERT_EQ(listed.size(), 10u);
     EXPECT_EQ(listed.back().path, (folder / newest).string());
     EXPECT_EQ(listed.back().size, static_cast<std::int64_t>(old_file.size()));

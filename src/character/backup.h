@@ -1,5 +1,5 @@
 // Copies of save files as they were before this run first wrote to them, in the user's state
-// folder: a folder of their own for each folder of saves, the newest ten of each file. The
+// folder: a folder of their own for each real folder of saves, the newest ten of each file. The
 // system's calls are those of save_file_calls.h; where the state folder is, backup_posix.cpp
 // and backup_windows.cpp.
 #pragma once
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "character/save_file.h"
+#include "character/save_file_calls.h"
 
 namespace character {
 
@@ -23,15 +24,24 @@ constexpr const char* backup_source_name = "source";
 // password database when HOME is not set); empty when none can be named.
 std::string backup_folder();
 
-// The folder in backup_folder() for the copies of the saves listed beside `path`.
+// The folder in backup_folder() for the copies of the saves listed beside `path`: named from
+// that folder as the system resolves it, so that every spelling of it has the same; empty when
+// it cannot be told.
 std::string backup_folder_of(const std::string& path);
 
 // Before the first save of the file `path` names in this run (again when another file has
 // been put in its place since), copies `file`, opened from `path` and checked, into the
-// backup folder of its folder as NAME.YYYYmmdd-HHMMSSZ (UTC), and drops the oldest copies past
-// ten. A file larger than whole_file_limit is not copied. Empty when the copy is there (or none is
-// wanted); otherwise why it could not be made, in the user's words.
+// backup folder of its folder as NAME.YYYYmmdd-HHMMSSZ (UTC; -2, -3 ... after the stamp for
+// later copies of that second), never sorting before a copy already there. A file larger than
+// whole_file_limit is not copied. Empty when the copy is there (or none is wanted); otherwise
+// why it could not be made, in the user's words. The copy stays only once settle_backup() is
+// told the write went.
 std::string back_up_before_first_save(const std::string& path, SaveFile& file);
+
+// After the write that a new copy of `path` was made for: when it went (or may have gone), the
+// copy is kept and the oldest past ten are dropped; when it did not, the copy goes again, so
+// that a failure never pushes a good copy out.
+void settle_backup(const std::string& path, bool written);
 
 // The copy of `path` made in this run, or empty.
 std::string backup_made_of(const std::string& path);
@@ -44,8 +54,22 @@ struct BackupCopy {
     std::string path;
     std::time_t made = 0;  // UTC
     std::int64_t size = 0;
+    std::string folder, name;  // its folder in backup_folder(), and its name there
+    unsigned long order = 0;   // among the copies of the same second
 };
-// The copies of the save file `path`, oldest first.
-std::vector<BackupCopy> backups_of(const std::string& path);
+struct BackupCopies {
+    std::vector<BackupCopy> copies;  // oldest first
+    std::string why;                 // why they could not be listed, or empty
+};
+// The copies of the save file `path`: those in its folder's backup folder, and those of the
+// earlier layouts whose `source` names the same real folder.
+BackupCopies backups_of(const std::string& path);
+
+// One of those copies opened to read, never through a link in the state folder.
+Opened open_backup(const BackupCopy& copy);
+
+// Copies `size` bytes of `in` into the new file `out`, leaving the holes of a sparse file
+// holes. Empty, or why not in the user's words.
+std::string copy_file_bytes(int in, int out, std::int64_t size);
 
 }  // namespace character

@@ -13,7 +13,7 @@ namespace character {
 namespace {
 
 std::string file_name() {
-    return host::utf8_to_cp437(save_path.substr(save_path.find_last_of(host::path_separator) + 1));
+    return host::utf8_to_cp437(host::last_path_part(save_path));
 }
 
 void tell(std::string_view heading, const std::vector<std::string>& reason) {

@@ -7,7 +7,6 @@
 #include "character/save_file_calls.h"
 
 namespace character {
-namespace {
 
 SaveFailure failure_of_error(int error) {
     switch (error) {
@@ -34,6 +33,8 @@ SaveFailure failure_of_error(int error) {
             return SaveFailure::read_failed;
     }
 }
+
+namespace {
 
 // Opens beneath the folder, once more when a signal interrupted the open.
 Opened open_again_if_interrupted(const std::string& path, bool update) {

@@ -27,6 +27,8 @@ enum class SaveFailure {
 
 // What went wrong, in the user's words.
 const char* describe(SaveFailure failure);
+// What an errno value of an open means for a save file.
+SaveFailure failure_of_error(int error);
 
 // Which file was opened, to tell it from one that has been put in its place since.
 struct FileIdentity {

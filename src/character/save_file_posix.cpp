@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <linux/openat2.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "character/save_file_calls.h"
 
@@ -83,7 +85,9 @@ void push_parts(std::deque<std::string>& parts, const std::string& path) {
     }
 }
 
-Opened stepwise(int base, const std::string& folder, const std::string& name, bool update) {
+// The walk from the folder `base`; with `where`, the folder the file lies in and its name there.
+Opened stepwise(int base, const std::string& folder, const std::string& name, bool update,
+                Located* where = nullptr) {
     FolderChain chain;
     chain.fds.push_back(::dup(base));
     if (chain.fds.back() < 0) return {-1, errno};
@@ -105,6 +109,15 @@ Opened stepwise(int base, const std::string& folder, const std::string& name, bo
                                : O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
         const int fd = ::openat(chain.fds.back(), part.c_str(), flags);
         if (fd >= 0) {
+            if (last && where != nullptr) {
+                where->folder = ::dup(chain.fds.back());
+                where->name = part;
+                if (where->folder < 0) {
+                    const int error = errno;
+                    ::close(fd);  // only opened
+                    return {-1, error};
+                }
+            }
             if (last) return opened_file(fd);
             chain.fds.push_back(fd);
             continue;
@@ -154,14 +167,54 @@ Opened open_in_folder(const std::string& path, bool update) {
     return open_folder_then(path, update, false);
 }
 
+Located locate_in_folder(const std::string& path) {
+    Located located;
+    const auto [folder, name] = split_path(path);
+    if (name.empty()) return {.error = EISDIR};
+    const int base = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (base < 0) return {.error = errno};
+    const Opened opened = stepwise(base, folder, name, false, &located);
+    ::close(base);  // a folder, only read
+    located.fd = opened.fd;
+    located.error = opened.error;
+    if (opened.fd < 0 && located.folder >= 0) {
+        ::close(located.folder);  // a folder, only read
+        located.folder = -1;
+    }
+    return located;
+}
+
+// The path the system has for a descriptor's folder.
+std::string path_of_descriptor(int fd) {
+#ifdef F_GETPATH
+    char path[PATH_MAX];
+    if (::fcntl(fd, F_GETPATH, path) == 0) return path;
+    return {};
+#else
+    char path[PATH_MAX];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), path, sizeof path);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path || path[0] != '/') return {};
+    return std::string(path, static_cast<std::size_t>(length));
+#endif
+}
+
+std::string real_folder(const std::string& path) {
+    const std::string folder = split_path(path).first;
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string real = path_of_descriptor(fd);
+    ::close(fd);  // a folder, only read
+    // Without /proc: the folder resolved by its name, which the user's own folders keep.
+    return real.empty() ? real_path(folder) : real;
+}
+
+FileStatus status_of_stat(const struct stat& status);
+
 FileStatus status(int fd) {
     struct stat status {};
     if (::fstat(fd, &status) != 0) return {.error = errno};
-    return {0,
-            S_ISREG(status.st_mode),
-            status.st_size,
-            static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
-            {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)}};
+    return status_of_stat(status);
 }
 
 Moved read_some(int fd, std::uint8_t* bytes, std::size_t count) {
@@ -197,45 +250,105 @@ int make_folder(const std::string& path) {
     return result_of(::mkdir(path.c_str(), 0700));
 }
 
-FolderStatus folder_status(const std::string& path) {
+constexpr int folder_flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+Opened open_folder(const std::string& path) {
+    const int fd = ::open(path.c_str(), folder_flags);
+    return fd < 0 ? Opened{-1, errno} : Opened{fd, 0};
+}
+
+Opened open_folder_at(int folder, const std::string& name, bool make) {
+    if (make && ::mkdirat(folder, name.c_str(), 0700) != 0 && errno != EEXIST) {
+        return {-1, write_error()};
+    }
+    const int fd = ::openat(folder, name.c_str(), folder_flags | O_NOFOLLOW);
+    return fd < 0 ? Opened{-1, errno} : Opened{fd, 0};
+}
+
+FolderStatus folder_status(int folder) {
     struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return {.error = errno};
+    if (::fstat(folder, &status) != 0) return {.error = errno};
     return {0, S_ISDIR(status.st_mode), status.st_uid == ::geteuid(),
             (status.st_mode & (S_IRWXG | S_IRWXO)) == 0};
 }
 
-int make_private(const std::string& path) {
-    return result_of(::chmod(path.c_str(), 0700));
+int make_private(int folder) {
+    return result_of(::fchmod(folder, 0700));
 }
 
-Opened create(const std::string& path) {
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
-    return fd < 0 ? Opened{-1, write_error()} : Opened{fd, 0};
+Opened create_at(int folder, const std::string& name, const FileStatus* like) {
+    const mode_t mode = like != nullptr ? static_cast<mode_t>(like->mode & 07777) : 0600;
+    const int fd = ::openat(folder, name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+    if (fd < 0) return {-1, write_error()};
+    if (like != nullptr) {
+        // The owner is kept where the caller may set it (root restoring a user's file); anyone
+        // else gets a file of their own, as a copy of theirs would be. The mode goes after the
+        // owner, which may clear its set-ID bits.
+        if (::fchown(fd, like->owner, like->group) != 0) errno = 0;
+        if (::fchmod(fd, mode) != 0) {
+            const int error = errno;
+            ::close(fd);  // new and empty
+            ::unlinkat(folder, name.c_str(), 0);
+            return {-1, error};
+        }
+    }
+    return {fd, 0};
 }
 
-int rename_file(const std::string& from, const std::string& to) {
-    return result_of(::rename(from.c_str(), to.c_str()));
+Opened open_at(int folder, const std::string& name) {
+    return opened_file(::openat(folder, name.c_str(), file_flags(false) | O_NOFOLLOW));
 }
 
-int remove_file(const std::string& path) {
-    return result_of(::unlink(path.c_str()));
+FileStatus status_of_stat(const struct stat& status) {
+    return {0,
+            S_ISREG(status.st_mode),
+            status.st_size,
+            static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec,
+            {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)},
+            static_cast<std::uint32_t>(status.st_mode),
+            static_cast<std::uint32_t>(status.st_uid),
+            static_cast<std::uint32_t>(status.st_gid),
+            S_ISLNK(status.st_mode)};
 }
 
-int sync_folder(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    const int error = sync_file(fd);
-    ::close(fd);  // a folder, only read
+FileStatus status_at(int folder, const std::string& name) {
+    struct stat status {};
+    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return {.error = errno};
+    return status_of_stat(status);
+}
+
+int rename_at(int folder, const std::string& from, const std::string& to) {
+    return result_of(::renameat(folder, from.c_str(), folder, to.c_str()));
+}
+
+int remove_at(int folder, const std::string& name) {
+    return result_of(::unlinkat(folder, name.c_str(), 0));
+}
+
+int list_folder(int folder, std::vector<std::string>& names) {
+    // The listing gets a descriptor of its own, which closedir closes.
+    const int own = ::openat(folder, ".", folder_flags);
+    if (own < 0) return errno;
+    DIR* dir = ::fdopendir(own);
+    if (dir == nullptr) {
+        const int error = errno;
+        ::close(own);  // a folder, only read
+        return error;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+    const int error = errno;
+    ::closedir(dir);  // only read from: nothing to lose
     return error;
 }
 
-int list_folder(const std::string& path, std::vector<std::string>& names) {
-    DIR* dir = ::opendir(path.c_str());
-    if (dir == nullptr) return errno;
-    while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
-    ::closedir(dir);  // only read from: nothing to lose
-    return 0;
+int sync_folder(int folder) {
+    return sync_file(folder);
+}
+
+bool hold(int fd) {
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
 }  // namespace
@@ -245,9 +358,11 @@ Opened open_in_folder_stepwise(const std::string& path, bool update) {
 }
 
 const SaveFileCalls system_save_file_calls = {
-    open_in_folder, status,      read_some,   write_some,    seek,         sync_file,
-    close_file,     resize,      make_folder, folder_status, make_private, create,
-    rename_file,    remove_file, sync_folder, list_folder,
+    open_in_folder, status,         read_some,        write_some,   seek,
+    sync_file,      close_file,     resize,           real_folder,  make_folder,
+    open_folder,    open_folder_at, folder_status,    make_private, create_at,
+    open_at,        status_at,      rename_at,        remove_at,    list_folder,
+    sync_folder,    hold,           locate_in_folder,
 };
 
 SaveFileCalls save_file_calls = system_save_file_calls;

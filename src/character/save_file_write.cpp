@@ -31,10 +31,11 @@ SaveFailure read_span(const std::string& path, long least_size, long offset,
     return file.close();
 }
 
-SpanWritten write_span(const std::string& path, long least_size, long offset, long size,
-                       const AsRead* as_read,
-                       const std::function<void(std::span<std::uint8_t>)>& edit) {
-    const host::SaveInProgress saving;
+namespace {
+
+SpanWritten write_checked(const std::string& path, long least_size, long offset, long size,
+                          const AsRead* as_read,
+                          const std::function<void(std::span<std::uint8_t>)>& edit) {
     SaveFile file(path, least_size);
     Bytes old(static_cast<std::size_t>(size));
     file.skip(offset);
@@ -90,6 +91,19 @@ SpanWritten write_span(const std::string& path, long least_size, long offset, lo
     mended = mended || (file.read_again(now) && now == old);
     file.close();  // the outcome is settled by whether the old bytes are back
     return {mended ? Stored::not_saved : Stored::damaged, why};
+}
+
+}  // namespace
+
+SpanWritten write_span(const std::string& path, long least_size, long offset, long size,
+                       const AsRead* as_read,
+                       const std::function<void(std::span<std::uint8_t>)>& edit) {
+    const host::SaveInProgress saving;
+    SpanWritten written = write_checked(path, least_size, offset, size, as_read, edit);
+    // A copy made for a write that did not go would only push a good one out; one of a file
+    // that may be damaged is the user's way back.
+    settle_backup(path, written.outcome == Stored::saved || written.outcome == Stored::damaged);
+    return written;
 }
 
 }  // namespace character

@@ -2,41 +2,22 @@
 #include "commands/backup_commands.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <system_error>
 #include <vector>
 
 #include "character/backup.h"
 #include "character/party.h"
+#include "character/save_file_calls.h"
+#include "character/whole_file.h"
 #include "commands/party_edit.h"
-#include "commands/replace_file.h"
+#include "host/utc_time.h"
 
 namespace commands {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-std::filesystem::path path_of(const std::string& utf8) {
-    return std::filesystem::path(reinterpret_cast<const char8_t*>(utf8.c_str()));
-}
-
-// A regular file's bytes, or why they cannot be had.
-std::string read_whole(const std::string& path, Bytes& bytes) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path_of(path), error);
-    if (error) return error.message();
-    if (!std::filesystem::is_regular_file(status))
-        return character::describe(character::SaveFailure::not_regular);
-    std::ifstream in(path_of(path), std::ios::binary);
-    if (!in) return character::describe(character::SaveFailure::read_failed);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return character::describe(character::SaveFailure::read_failed);
-    return {};
-}
+using character::save_file_calls;
 
 int changed_meanwhile(CommandIo& io, const std::string& path) {
     complain(io, path,
@@ -44,61 +25,59 @@ int changed_meanwhile(CommandIo& io, const std::string& path) {
     return changed;
 }
 
-}  // namespace
-
-int list_backups(const CommandLine& line, CommandIo& io) {
-    std::vector<character::BackupCopy> copies = character::backups_of(line.operands[0]);
-    std::reverse(copies.begin(), copies.end());  // newest first
-    for (const character::BackupCopy& copy : copies) {
-        std::tm utc{};
-#ifdef _WIN32
-        gmtime_s(&utc, &copy.made);
-#else
-        gmtime_r(&copy.made, &utc);
-#endif
-        char time[32];
-        std::strftime(time, sizeof time, "%Y-%m-%dT%H:%M:%SZ", &utc);
-        io.out +=
-            std::string(time) + "\t" + std::to_string(copy.size) + "\t" + shown(copy.path) + "\n";
+// A descriptor closed when it goes.
+struct Closed {
+    int fd;
+    ~Closed() {
+        if (fd >= 0) save_file_calls.close(fd);  // only read from
     }
-    return done;
-}
+};
 
-int restore(const CommandLine& line, CommandIo& io) {
+// The backup to restore opened, and its size; or the status, having said why not.
+int open_backup(const CommandLine& line, CommandIo& io, std::string& backup,
+                character::Opened& opened, std::int64_t& size) {
     const std::string& path = line.operands[0];
-    character::PartyRead read;
-    if (const int status = read_save(path, read, io)) return status;
-    // A link inside the folder stays a link: its file is the one replaced.
-    std::error_code unresolved;
-    const std::filesystem::path real = std::filesystem::canonical(path_of(path), unresolved);
-    if (unresolved) {
-        complain(io, path, unresolved.message());
-        return unusable;
-    }
-    const std::u8string real_name = real.u8string();
-    const std::string target(real_name.begin(), real_name.end());
-    std::string backup;
     if (line.operands.size() > 1) {
         backup = line.operands[1];
+        opened = save_file_calls.open_in_folder(backup, false);
     } else {
-        const std::vector<character::BackupCopy> copies = character::backups_of(path);
-        if (copies.empty()) {
+        const character::BackupCopies listed = character::backups_of(path);
+        if (listed.copies.empty()) {
             complain(io, path,
-                     "There is no backup of it in " + shown(character::backup_folder_of(path)));
-            return refused;
+                     listed.why.empty()
+                         ? "There is no backup of it in " + shown(character::backup_folder_of(path))
+                         : "Its backups cannot be read: " + listed.why);
+            return listed.why.empty() ? refused : not_written;
         }
-        backup = copies.back().path;  // the newest
+        backup = listed.copies.back().path;  // the newest
+        opened = character::open_backup(listed.copies.back());
     }
-    Bytes bytes;
-    if (const std::string why = read_whole(backup, bytes); !why.empty()) {
+    if (opened.fd < 0) {
+        const character::SaveFailure failure = character::failure_of_error(opened.error);
+        complain(io, backup,
+                 failure == character::SaveFailure::missing       ? "No such file."
+                 : failure == character::SaveFailure::read_failed ? std::strerror(opened.error)
+                                                                  : character::describe(failure));
+        return unusable;
+    }
+    const character::FileStatus status = save_file_calls.status(opened.fd);
+    const char* why = status.error != 0 ? character::describe(character::SaveFailure::read_failed)
+                      : !status.regular ? character::describe(character::SaveFailure::not_regular)
+                      : status.size > character::whole_file_limit ? "It is larger than 64 MiB."
+                      : status.size < character::least_save_size
+                          ? character::describe(character::SaveFailure::too_short)
+                          : nullptr;
+    if (why != nullptr) {
         complain(io, backup, why);
         return unusable;
     }
-    if (bytes.size() < static_cast<std::size_t>(character::least_save_size)) {
-        complain(io, backup, character::describe(character::SaveFailure::too_short));
-        return unusable;
-    }
-    // The file is copied, and looked at a last time, through one opening of it.
+    size = status.size;
+    return done;
+}
+
+// The file checked as read, and its copy made, through one opening; the status.
+int check_and_back_up(const std::string& path, const character::PartyRead& read,
+                      character::FileIdentity& checked, CommandIo& io) {
     character::SaveFile file(path, character::least_save_size);
     character::FileState now{};
     if (!file.state(now) || now != read.state) {
@@ -119,15 +98,63 @@ int restore(const CommandLine& line, CommandIo& io) {
         return not_written;
     }
     const bool same = file.still(path, read.state);
+    checked = file.identity();
     file.close();  // only read from
-    if (!same) return changed_meanwhile(io, path);
-    const Replaced replaced = replace_file(target, bytes);
-    if (replaced.error == 0) return done;
-    const std::string why = std::strerror(replaced.error);
-    complain(io, path,
-             replaced.renamed ? "Restored, but its folder could not be synced (" + why +
-                                    "): the restore may not survive a crash."
-                              : "Not restored (" + why + "): the file is as it was.");
+    return same ? done : changed_meanwhile(io, path);
+}
+
+}  // namespace
+
+int list_backups(const CommandLine& line, CommandIo& io) {
+    character::BackupCopies listed = character::backups_of(line.operands[0]);
+    std::reverse(listed.copies.begin(), listed.copies.end());  // newest first
+    for (const character::BackupCopy& copy : listed.copies) {
+        std::tm utc{};
+        host::utc_of(copy.made, utc);
+        char time[32];
+        std::strftime(time, sizeof time, "%Y-%m-%dT%H:%M:%SZ", &utc);
+        io.out +=
+            std::string(time) + "\t" + std::to_string(copy.size) + "\t" + shown(copy.path) + "\n";
+    }
+    if (listed.why.empty()) return done;
+    complain(io, line.operands[0], "Its backups cannot all be read: " + listed.why);
+    return not_written;
+}
+
+int restore(const CommandLine& line, CommandIo& io) {
+    const std::string& path = line.operands[0];
+    character::PartyRead read;
+    if (const int status = read_save(path, read, io)) return status;
+    std::string backup;
+    character::Opened opened;
+    std::int64_t size = 0;
+    if (const int status = open_backup(line, io, backup, opened, size)) return status;
+    const Closed held{opened.fd};
+    character::FileIdentity checked{};
+    if (const int status = check_and_back_up(path, read, checked, io)) {
+        character::settle_backup(path, false);
+        return status;
+    }
+    const character::Replacing replaced =
+        character::replace_whole_file(path, checked, opened.fd, size);
+    character::settle_backup(path, replaced.outcome == character::Replaced::done ||
+                                       replaced.outcome == character::Replaced::unsynced);
+    const std::string why =
+        replaced.reason.empty() ? std::strerror(replaced.error) : replaced.reason;
+    switch (replaced.outcome) {
+        case character::Replaced::done:
+            return done;
+        case character::Replaced::changed:
+            return changed_meanwhile(io, path);
+        case character::Replaced::unsynced:
+            complain(io, path,
+                     "Restored, but its folder could not be synced (" + why +
+                         "): the restore may not survive a crash.");
+            return not_written;
+        case character::Replaced::failed:
+            break;
+    }
+    complain(io, path, "Not restored (" + why + "): the file is as it was.");
     return not_written;
 }
 

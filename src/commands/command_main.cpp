@@ -35,6 +35,7 @@ int command_main(std::vector<std::string> arguments) {
     CommandIo io;
     io.read_input = read_standard_input;
     binary_streams();
+    wait_for_replace_on_ending();
     if (!arguments.empty()) arguments.erase(arguments.begin());  // the program's own name
     int status = run_command(arguments, io);
     write_text(stderr, io.err);

@@ -16,8 +16,7 @@ std::string shown(const std::string& path) {
 }
 
 std::string file_name_of(const std::string& path) {
-    const std::size_t cut = path.find_last_of(std::string("/") + host::path_separator);
-    return cut == std::string::npos ? path : path.substr(cut + 1);
+    return host::last_path_part(path);
 }
 
 void complain(CommandIo& io, const std::string& path, const std::string& text) {

@@ -18,4 +18,8 @@ void binary_streams();
 // code page; to a file, a pipe or a terminal as the bytes they are. False when it fails.
 bool write_text(std::FILE* stream, std::string_view text);
 
+// On Windows Ctrl+C, Ctrl+Break or closing the console waits for a file being replaced, within
+// the system's limit, so the run never ends between a file's temporary and its rename.
+void wait_for_replace_on_ending();
+
 }  // namespace commands

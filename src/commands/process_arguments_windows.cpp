@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "character/whole_file.h"
 #include "commands/process_arguments.h"
 #include "host/windows/wide_text.h"
 
@@ -22,6 +23,19 @@ std::vector<std::string> process_arguments(int argc, char** argv) {
     for (int i = 0; i < count; ++i) arguments.push_back(host::wide_to_utf8(wide[i]));
     LocalFree(wide);
     return arguments;
+}
+
+namespace {
+
+BOOL WINAPI on_ending(DWORD) {
+    while (character::replacing_a_file()) Sleep(10);
+    return FALSE;  // then the run ends as it would have
+}
+
+}  // namespace
+
+void wait_for_replace_on_ending() {
+    SetConsoleCtrlHandler(on_ending, TRUE);
 }
 
 void binary_streams() {

@@ -35,6 +35,12 @@ DirectoryService& system_directory_service();
 // What separates the directories of a path: "/" on POSIX, "\" on Windows.
 extern const char path_separator;
 
+// The last part of a path: after the last "/" (on Windows "\\" or "/").
+std::string last_path_part(const std::string& path);
+
+// Whether `path` is absolute: "/..." on POSIX; "X:\..." or "\\server\..." on Windows.
+bool is_absolute_path(const std::string& path);
+
 // nullptr puts the real file system back.
 void use_directory_service(DirectoryService* service);
 

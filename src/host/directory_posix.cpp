@@ -89,4 +89,12 @@ DirectoryService& system_directory_service() {
 
 const char path_separator = '/';
 
+std::string last_path_part(const std::string& path) {
+    return path.substr(path.find_last_of("/") + 1);
+}
+
+bool is_absolute_path(const std::string& path) {
+    return path.starts_with('/');
+}
+
 }  // namespace host

@@ -82,4 +82,13 @@ DirectoryService& system_directory_service() {
 
 const char path_separator = '\\';
 
+std::string last_path_part(const std::string& path) {
+    return path.substr(path.find_last_of("\\/") + 1);
+}
+
+bool is_absolute_path(const std::string& path) {
+    const bool drive = path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/');
+    return drive || path.starts_with("\\\\");
+}
+
 }  // namespace host

@@ -132,49 +132,114 @@ int resize(int fd, std::int64_t size) {
     return real.resize(fd, size);
 }
 
+std::string real_folder(const std::string& path) {
+    if (injected_error("real_folder") != 0) return {};
+    return real.real_folder(path);
+}
+
 int make_folder(const std::string& path) {
     if (const int error = injected_error("make_folder")) return error;
     return real.make_folder(path);
 }
 
-FolderStatus folder_status(const std::string& path) {
+// Folders are opened only to be read through, like a file only looked at.
+Opened looked(const Opened& opened) {
+    if (opened.fd >= 0) looked_at.insert(opened.fd);
+    return opened;
+}
+
+Opened open_folder(const std::string& path) {
+    if (const int error = injected_error("open_folder")) return {-1, error};
+    return looked(real.open_folder(path));
+}
+
+Opened open_folder_at(int folder, const std::string& name, bool make) {
+    if (const int error = injected_error("open_folder_at")) return {-1, error};
+    return looked(real.open_folder_at(folder, name, make));
+}
+
+FolderStatus folder_status(int folder) {
     if (const int error = injected_error("folder_status")) return {.error = error};
-    return real.folder_status(path);
+    return real.folder_status(folder);
 }
 
-int make_private(const std::string& path) {
+int make_private(int folder) {
     if (const int error = injected_error("make_private")) return error;
-    return real.make_private(path);
+    return real.make_private(folder);
 }
 
-Opened create(const std::string& path) {
+Opened create_at(int folder, const std::string& name, const FileStatus* like) {
     if (const int error = injected_error("create")) return {-1, error};
-    return real.create(path);
+    return real.create_at(folder, name, like);
 }
 
-int rename(const std::string& from, const std::string& to) {
+Opened open_at(int folder, const std::string& name) {
+    if (const int error = injected_error("open_at")) return {-1, error};
+    return looked(real.open_at(folder, name));
+}
+
+FileStatus status_at(int folder, const std::string& name) {
+    if (const int error = injected_error("status_at")) return {.error = error};
+    return real.status_at(folder, name);
+}
+
+int rename_at(int folder, const std::string& from, const std::string& to) {
     if (const int error = injected_error("rename")) return error;
-    return real.rename(from, to);
+    return real.rename_at(folder, from, to);
 }
 
-int remove(const std::string& path) {
+int remove_at(int folder, const std::string& name) {
     if (const int error = injected_error("remove")) return error;
-    return real.remove(path);
+    return real.remove_at(folder, name);
 }
 
-int sync_folder(const std::string& path) {
-    if (const int error = injected_error("sync_folder")) return error;
-    return real.sync_folder(path);
-}
-
-int list_folder(const std::string& path, std::vector<std::string>& names) {
+int list_folder(int folder, std::vector<std::string>& names) {
     if (const int error = injected_error("list_folder")) return error;
-    return real.list_folder(path, names);
+    return real.list_folder(folder, names);
+}
+
+int sync_folder(int folder) {
+    if (const int error = injected_error("sync_folder")) return error;
+    return real.sync_folder(folder);
+}
+
+bool hold(int fd) {
+    if (injected_error("hold") != 0) return false;
+    return real.hold(fd);
+}
+
+character::Located locate_in_folder(const std::string& path) {
+    if (const int error = injected_error("locate")) return {.error = error};
+    character::Located located = real.locate_in_folder(path);
+    if (located.fd >= 0) looked_at.insert(located.fd);
+    if (located.folder >= 0) looked_at.insert(located.folder);
+    return located;
 }
 
 constexpr character::SaveFileCalls watched = {
-    open_in_folder, status,        read,         write,  seek,   sync,   close,       resize,
-    make_folder,    folder_status, make_private, create, rename, remove, sync_folder, list_folder,
+    open_in_folder,
+    status,
+    read,
+    write,
+    seek,
+    sync,
+    close,
+    resize,
+    real_folder,
+    make_folder,
+    open_folder,
+    open_folder_at,
+    folder_status,
+    make_private,
+    create_at,
+    open_at,
+    status_at,
+    rename_at,
+    remove_at,
+    list_folder,
+    sync_folder,
+    hold,
+    locate_in_folder,
 };
 
 void watch() {

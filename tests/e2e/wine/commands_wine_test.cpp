@@ -76,6 +76,16 @@ TEST(WineCommands, DumpAndSetOnAFolderOfUnicodeName) {
         e2e::run_process({WINE_RUN, FENEDIT_EXE, "backups", file}, slow);
     ASSERT_EQ(listed.exit_status, 0) << listed.err;
     EXPECT_NE(listed.out.find("Пäрty.SAV."), std::string::npos) << listed.out;
+    // Another spelling of the same path, "/" for "\\" and the drive in small letters, has the
+    // same copies.
+    std::string spelled = file;
+    std::replace(spelled.begin(), spelled.end(), '\\', '/');
+    spelled[0] = 'z';
+    const e2e::ProcessResult respelled =
+        e2e::run_process({WINE_RUN, FENEDIT_EXE, "backups", spelled}, slow);
+    EXPECT_EQ(respelled.out, listed.out) << respelled.err;
+    // The fixed temporary name of an earlier build, left by a run that was killed, blocks nothing.
+    std::ofstream(folder / "Пäрty.SAV.fenedit-new", std::ios::binary) << "left";
     const e2e::ProcessResult restored =
         e2e::run_process({WINE_RUN, FENEDIT_EXE, "restore", "--no-backup", file}, slow);
     ASSERT_EQ(restored.exit_status, 0) << restored.err;
