@@ -1,4 +1,5 @@
-// The process's arguments as UTF-8, and its standard streams as bytes, on each system.
+// The process's arguments as UTF-8, its standard streams as bytes, and text to a console as
+// the console takes it, on each system.
 #pragma once
 
 #include <cstdio>

@@ -1,4 +1,6 @@
 // Windows' argv is in the ANSI code page, which loses names; its UTF-16 command line does not.
+// Likewise a console shows UTF-16 text right under any code page, and UTF-8 bytes only under
+// 65001.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <fcntl.h>
