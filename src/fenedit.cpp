@@ -6,10 +6,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "character/backup.h"
 #include "character/record.h"
 #include "commands/command_main.h"
+#include "commands/process_arguments.h"
 #include "flow/program.h"
 #include "host/console_host.h"
 #include "host/mouse.h"
@@ -101,17 +104,17 @@ std::string shown(std::string_view name) {
 }
 
 int usage_error(const std::string& message) {
-    std::fprintf(stderr, "fenedit: %s\nTry 'fenedit --help'.\n", message.c_str());
+    commands::write_text(stderr, "fenedit: " + message + "\nTry 'fenedit --help'.\n");
     return 2;
 }
 
 // The GNU way: options anywhere until "--", short ones grouped (-hV), --help and --version
 // acting where they stand. Returns the exit status when the run ends here.
-std::optional<int> parse_arguments(int argc, char** argv, Arguments& arguments) {
+std::optional<int> parse_arguments(const std::vector<std::string>& words, Arguments& arguments) {
     bool options_ended = false;
     std::optional<std::string> extra;
-    for (int i = 1; i < argc && !arguments.help && !arguments.version; ++i) {
-        const std::string_view arg = argv[i];
+    for (std::size_t i = 1; i < words.size() && !arguments.help && !arguments.version; ++i) {
+        const std::string_view arg = words[i];
         if (options_ended || arg.size() < 2 || arg[0] != '-') {
             if (!arguments.directory) {
                 arguments.directory = std::string(arg);
@@ -169,8 +172,7 @@ std::optional<int> parse_arguments(int argc, char** argv, Arguments& arguments) 
 
 // Help and version go to standard output, whose failure is an error like any other.
 int print(const char* text) {
-    std::fputs(text, stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (!commands::write_text(stdout, text) || std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "fenedit: write error: %s\n", std::strerror(errno));
         return 1;
     }
@@ -182,7 +184,7 @@ int print(const char* text) {
 bool enter_directory(const std::string& directory) {
     if (const auto problem =
             host::enter_start_directory(directory, shown(directory), character::save_path)) {
-        std::fprintf(stderr, "fenedit: %s\n", problem->c_str());
+        commands::write_text(stderr, "fenedit: " + *problem + "\n");
         return false;
     }
     return true;
@@ -192,9 +194,11 @@ bool enter_directory(const std::string& directory) {
 
 int main(int argc, char** argv) {
     host::prepare_process();
-    if (commands::names_command(argc, argv)) return commands::command_main(argc, argv);
+    // Windows' argv loses the names its ANSI code page has no character for: UTF-8 from UTF-16.
+    std::vector<std::string> words = commands::process_arguments(argc, argv);
+    if (commands::names_command(words)) return commands::command_main(std::move(words));
     Arguments arguments;
-    if (const std::optional<int> status = parse_arguments(argc, argv, arguments)) return *status;
+    if (const std::optional<int> status = parse_arguments(words, arguments)) return *status;
     if (arguments.help) {
         return print((std::string(help_text) + host::console_help + report_text).c_str());
     }

@@ -420,7 +420,10 @@ TEST_F(Commands, ApplyReadsAPatchFile) {
 
 TEST_F(Commands, AFileThatCannotBeUsedIsExitThreeAndLeftAlone) {
     using test::Unusable;
-    for (Unusable kind : {Unusable::missing, Unusable::directory, Unusable::fifo,
+    for (Unusable kind : {Unusable::missing, Unusable::directory,
+#ifndef _WIN32  // FIFOs as save files are POSIX's
+                          Unusable::fifo,
+#endif
                           Unusable::too_short, Unusable::read_only}) {
         const fs::path bad = test::make_unusable(kind, dir);
         const test::PathState state = test::state_of(bad);
@@ -445,7 +448,38 @@ TEST_F(Commands, AFileThatCannotBeUsedIsExitThreeAndLeftAlone) {
     }
 }
 
+// Held by another program: when the file cannot even be read it is no usable save (3); when it
+// can be read but not opened to be written, the write failed (4).
+TEST_F(Commands, AFileInUseByAnotherProgramIsSaidToBe) {
+    struct Case {
+        int opens_allowed;
+        std::vector<std::string> arguments;
+        int status;
+    };
+    for (const auto& [opens_allowed, arguments, status] : {
+             Case{0, {"dump", file}, 3},
+             Case{0, {"get", file, "1", "age"}, 3},
+             Case{0, {"set", file, "1", "age=5"}, 3},
+             Case{1, {"set", file, "1", "age=5"}, 4},
+             Case{1, {"apply", file}, 4},
+         }) {
+        SCOPED_TRACE(arguments[0] + " after " + std::to_string(opens_allowed) + " opens");
+        test::limit_save_file_opens(opens_allowed, EBUSY);
+        const Ran ran = run(arguments, R"({"members":{"1":{"age":5}}})");
+        test::restore_save_file_calls();
+        EXPECT_EQ(ran.status, status) << ran.err;
+        EXPECT_NE(ran.err.find(file + ": " + (status == 4 ? "Not written: " : "") +
+                               "It is in use by another program."),
+                  std::string::npos)
+            << ran.err;
+        EXPECT_EQ(now(), before);
+    }
+}
+
 TEST_F(Commands, ALinkOutOfTheFolderIsRefused) {
+#ifdef _WIN32
+    GTEST_SKIP() << "wine makes no symbolic links";
+#endif
     test::TempDir elsewhere;
     test::write_file(elsewhere.path / "REAL.SAV", before);
     fs::create_symlink(elsewhere.path / "REAL.SAV", dir.path / "LINK.SAV");
@@ -529,7 +563,9 @@ TEST_F(Commands, AFileChangedAfterTheCommandReadItIsExitFiveThroughTheCommand) {
             test::write_file(path, before);
             character::forget_backups();
             test::PathState left;
-            test::before_save_call("close", 1, [&] {
+            // Between the read and the write's opening (Windows lets no one write a file that
+            // is held open to read).
+            test::before_save_call("open", 2, [&] {
                 c.change(path, before);
                 left = test::state_of(path);
             });

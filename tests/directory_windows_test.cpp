@@ -136,6 +136,54 @@ TEST(WindowsLongPaths, TheExtendedFormOnlyForALongPath) {
     }
 }
 
+// Only a drive, a share or a volume by its name is a root; a volume mounted in a folder is a
+// folder like any other, with a parent.
+TEST(WindowsDirectories, ARootIsADriveAShareOrAVolumeNotAMountedFolder) {
+    struct Case {
+        const wchar_t* path;
+        bool root;
+    };
+    for (const auto [path, root] : {
+             Case{L"C:\\", true},
+             Case{L"c:/", true},
+             Case{L"C:\\GAMES", false},
+             Case{L"C:\\MOUNTED\\", false},
+             Case{L"\\\\?\\C:\\", true},
+             Case{L"\\\\?\\C:\\GAMES\\FEN", false},
+             Case{L"\\\\server\\share", true},
+             Case{L"\\\\server\\share\\", true},
+             Case{L"\\\\server\\share\\SAVES", false},
+             Case{L"\\\\?\\UNC\\server\\share\\", true},
+             Case{L"\\\\?\\UNC\\server\\share\\SAVES", false},
+             Case{L"\\\\?\\Volume{0b1e2f3a-0000-0000-0000-100000000000}\\", true},
+             Case{L"\\\\?\\Volume{0b1e2f3a-0000-0000-0000-100000000000}\\SAVES", false},
+         }) {
+        EXPECT_EQ(host::is_root_path(path), root) << host::wide_to_utf8(path);
+    }
+}
+
+TEST(WindowsLongPaths, ADriveRelativeNameIsToldFromTheOthers) {
+    struct Case {
+        const wchar_t* path;
+        bool drive_relative;
+    };
+    for (const auto [path, drive_relative] : {
+             Case{L"C:PARTY1.SAV", true},
+             Case{L"c:", true},
+             Case{L"Z:GAMES\\FEN", true},
+             Case{L"C:\\PARTY1.SAV", false},
+             Case{L"C:/PARTY1.SAV", false},
+             Case{L"PARTY1.SAV", false},
+             Case{L"\\GAMES\\PARTY1.SAV", false},
+             Case{L"\\\\server\\share\\A.SAV", false},
+             Case{L"\\\\?\\C:\\A.SAV", false},
+             Case{L"1:A.SAV", false},
+             Case{L"C", false},
+         }) {
+        EXPECT_EQ(host::is_drive_relative(path), drive_relative) << host::wide_to_utf8(path);
+    }
+}
+
 // A folder and a save 300 characters and more from the drive's root: listed, entered, named.
 TEST(WindowsLongPaths, AFolderThreeHundredCharactersDeepIsListedAndEntered) {
     const test::TempDir dir;

@@ -73,10 +73,7 @@ TEST(Reset, NoOtherRunStateInTheKitTheCharacterLayerOrTheFlow) {
     for (const char* folder : {"screen", "character", "flow"}) {
         for (const auto& entry : std::filesystem::directory_iterator(src / folder)) {
             const std::string name = entry.path().filename().string();
-            if (name.starts_with("save_file") || name.starts_with("backup") ||
-                name.starts_with("whole_file")) {
-                continue;
-            }
+            if (name.starts_with("save_file") || name.starts_with("backup")) continue;
             ++files;
             std::ifstream in(entry.path());
             std::string line;

@@ -355,6 +355,19 @@ TEST_F(Roster, APathTooLongIsSaidToBe) {
     EXPECT_EQ(test::read_file(save), contents);
 }
 
+// A file another program holds (the game, an indexer) is said to be in use, not refused.
+TEST_F(Roster, AFileHeldByAnotherProgramIsSaidToBeInUse) {
+    test::limit_save_file_opens(0, EBUSY);
+    const auto ran = run({plain_key('x')});
+    ASSERT_EQ(ran.key_frames().size(), 1u);
+    const host::TextScreen shown = ran.key_frames()[0].screen;
+    EXPECT_EQ(test::row_text(shown, 9, 5, 20), "Cannot use PARTY.SAV");
+    EXPECT_EQ(test::row_text(shown, 10, 5, 28), "It is in use by another" + std::string(5, ' '));
+    EXPECT_EQ(test::row_text(shown, 11, 5, 28), "program." + std::string(20, ' '));
+    EXPECT_EQ(host::text_screen.cells, backdrop.cells);
+    EXPECT_EQ(test::read_file(save), contents);
+}
+
 // The check passes and the name pass then fails: no name is shown, and after the message the
 // roster closes.
 TEST_F(Roster, ANamePassThatFailsClosesTheRoster) {

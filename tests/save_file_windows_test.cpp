@@ -36,6 +36,12 @@ TEST(WindowsSaveFile, UnusableFilesAreToldApartAndLeftAlone) {
     const HANDLE busy = CreateFileW((dir.path / "BUSY.SAV").wstring().c_str(), GENERIC_READ, 0,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(busy, INVALID_HANDLE_VALUE);
+    // One that lets others read it but not write it.
+    dir.make_file("READERS.SAV", std::string(20, 'x'));
+    const HANDLE readers =
+        CreateFileW((dir.path / "READERS.SAV").wstring().c_str(), GENERIC_READ, FILE_SHARE_READ,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(readers, INVALID_HANDLE_VALUE);
     struct Case {
         const char* name;
         SaveFailure failure;
@@ -46,16 +52,64 @@ TEST(WindowsSaveFile, UnusableFilesAreToldApartAndLeftAlone) {
              Case{"DIR.SAV", SaveFailure::not_regular},
              Case{"SHORT.SAV", SaveFailure::too_short},
              Case{"LOCKED.SAV", SaveFailure::not_permitted},
-             Case{"BUSY.SAV", SaveFailure::not_permitted},
+             Case{"BUSY.SAV", SaveFailure::in_use},
+             Case{"READERS.SAV", SaveFailure::in_use},
          }) {
         SaveFile file(dir.path.string() + "\\" + name, 10);
         EXPECT_EQ(file.failure(), failure) << name;
         EXPECT_EQ(file.close(), failure) << name;
     }
     CloseHandle(busy);
+    CloseHandle(readers);
     SetFileAttributesW((dir.path / "LOCKED.SAV").wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(bytes_of(dir.path / "SHORT.SAV"), std::string(9, 'x'));
     EXPECT_EQ(bytes_of(dir.path / "LOCKED.SAV"), std::string(20, 'x'));
+}
+
+// Bytes another program has locked cannot be read: the file is in use, not unreadable.
+TEST(WindowsSaveFile, LockedBytesAreInUse) {
+    const test::TempDir dir;
+    dir.make_file("PARTY.SAV", std::string(20, 'x'));
+    const HANDLE holder = CreateFileW(
+        (dir.path / "PARTY.SAV").wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    OVERLAPPED at{};
+    ASSERT_TRUE(
+        LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 20, 0, &at));
+    SaveFile file(dir.path.string() + "\\PARTY.SAV", 10);
+    std::array<std::uint8_t, 4> bytes{};
+    file.read(bytes);
+    EXPECT_EQ(file.failure(), SaveFailure::in_use);
+    EXPECT_STREQ(character::describe(file.close()), "It is in use by another program.");
+    UnlockFileEx(holder, 0, 20, 0, &at);
+    CloseHandle(holder);
+}
+
+// "Z:PARTY.SAV" while the current folder is on another drive: the file in Z:'s current folder,
+// which the environment's "=Z:" keeps, as cmd sets it; that folder is where the file's links
+// are checked against, not the current folder of the current drive.
+TEST(WindowsSaveFile, ADriveRelativeNameIsInItsDrivesCurrentFolder) {
+    const test::TempDir dir;
+    dir.make_file("PARTY.SAV", "0123456789abcdefghij");
+    const std::wstring folder = dir.path.wstring();
+    ASSERT_EQ(folder[1], L':') << dir.path;
+    const std::wstring drive = folder.substr(0, 2);
+    const std::wstring other = drive == L"C:" || drive == L"c:" ? L"Z:\\" : L"C:\\";
+    std::wstring before(MAX_PATH, L'\0');
+    before.resize(GetCurrentDirectoryW(MAX_PATH, before.data()));
+    ASSERT_TRUE(SetEnvironmentVariableW((L"=" + drive).c_str(), folder.c_str()));
+    ASSERT_TRUE(SetCurrentDirectoryW(other.c_str()));
+    {
+        SaveFile file(std::string(dir.path.string(), 0, 2) + "PARTY.SAV", 10);
+        std::array<std::uint8_t, 4> bytes{};
+        file.skip(2);
+        file.read(bytes);
+        EXPECT_EQ(file.close(), SaveFailure::none);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "2345");
+    }
+    SetCurrentDirectoryW(before.c_str());
+    SetEnvironmentVariableW((L"=" + drive).c_str(), nullptr);
 }
 
 TEST(WindowsSaveFile, ReadsSkipsAndOverwritesWhereTheReadBegan) {

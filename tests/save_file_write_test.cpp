@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "character/backup.h"
 #include "character/record.h"
 #include "character/save_file_calls.h"
+#include "host/save_in_progress.h"
 #include "support/record_oracle.h"
 #include "support/save_faults.h"
 #include "support/save_fixture.h"
@@ -87,6 +89,30 @@ TEST(SpanWrite, AWriteTheSystemDidNotKeepIsNoSave) {
     character::backups_enabled = true;
     EXPECT_NE(written.outcome, Stored::saved);
     EXPECT_EQ(test::read_file(save), file);
+}
+
+// From its open to its close the write is a save in progress, which a console's ending event
+// waits for; before and after it is none.
+TEST(SpanWrite, IsASaveInProgressFromItsOpenToItsClose) {
+    test::TempDir dir;
+    const fs::path save = dir.path / "PARTY.SAV";
+    test::write_file(save, test::patterned_save());
+    character::backups_enabled = false;
+    std::vector<bool> seen;
+    for (const char* call : {"open", "write", "sync", "close"}) {
+        test::before_save_call(call, 1, [&] { seen.push_back(host::save_in_progress()); });
+    }
+    EXPECT_FALSE(host::save_in_progress());
+    const character::SpanWritten written =
+        character::write_span(save.string(), character::least_save_size, character::record_start,
+                              character::record_edited_bytes, nullptr,
+                              [](std::span<std::uint8_t> span) { span.front() ^= 0xFF; });
+    EXPECT_FALSE(host::save_in_progress());
+    EXPECT_EQ(test::save_actions_waiting(), 0);
+    test::restore_save_file_calls();
+    character::backups_enabled = true;
+    EXPECT_EQ(written.outcome, Stored::saved);
+    EXPECT_EQ(seen, std::vector<bool>(4, true));
 }
 
 }  // namespace

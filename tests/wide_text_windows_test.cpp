@@ -34,6 +34,12 @@ TEST(WideText, BytesThatAreNotUtf8BecomeReplacementCharacters) {
     EXPECT_EQ(host::utf8_to_wide("\xc3"), std::wstring(1, wchar_t(0xFFFD)));      // cut short
     EXPECT_EQ(host::utf8_to_wide("\xc0\xaf"), std::wstring(2, wchar_t(0xFFFD)));  // overlong
     EXPECT_EQ(host::utf8_to_wide("\xf4\x90\x80\x80"), std::wstring(4, wchar_t(0xFFFD)));
+    // No character begins with F5 to FF, though three bytes after one would make one.
+    for (const char* lead : {"\xf5", "\xf8", "\xfd", "\xff"}) {
+        EXPECT_EQ(host::utf8_to_wide(std::string(lead) + "\x80\x80"),
+                  std::wstring(3, wchar_t(0xFFFD)))
+            << "lead " << std::hex << (static_cast<unsigned char>(lead[0]) + 0);
+    }
 }
 
 }  // namespace

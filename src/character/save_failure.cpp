@@ -11,6 +11,8 @@ const char* describe(SaveFailure failure) {
             return "The file is no longer there.";
         case SaveFailure::not_permitted:
             return "The file may not be changed.";
+        case SaveFailure::in_use:
+            return "It is in use by another program.";
         case SaveFailure::not_regular:
             return "It is not an ordinary file.";
         case SaveFailure::too_short:

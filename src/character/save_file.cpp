@@ -18,6 +18,8 @@ SaveFailure failure_of_error(int error) {
         case EROFS:
         case ETXTBSY:
             return SaveFailure::not_permitted;
+        case EBUSY:
+            return SaveFailure::in_use;
         case EISDIR:
         case ENXIO:
         case ENODEV:
@@ -110,7 +112,7 @@ void SaveFile::read(std::span<std::uint8_t> bytes) {
         if (got.error == EINTR) continue;
         // End of file inside the pass: the file has shrunk since it was checked.
         if (got.error != 0) {
-            failure_ = SaveFailure::read_failed;
+            failure_ = got.error == EBUSY ? SaveFailure::in_use : SaveFailure::read_failed;
         } else if (got.count == 0) {
             failure_ = SaveFailure::too_short;
         } else {
@@ -202,7 +204,9 @@ bool SaveFile::sync() {
 }
 
 SaveFailure SaveFile::write_failure() const {
-    return write_error_ == ENOSPC ? SaveFailure::no_space : SaveFailure::write_failed;
+    return write_error_ == ENOSPC  ? SaveFailure::no_space
+           : write_error_ == EBUSY ? SaveFailure::in_use
+                                   : SaveFailure::write_failed;
 }
 
 SaveFailure SaveFile::close() {

@@ -15,6 +15,7 @@ enum class SaveFailure {
     none,
     missing,
     not_permitted,  // read-only, or no right to write it
+    in_use,         // another program holds it open without sharing, or has locked it
     not_regular,
     too_short,
     links_outside,  // a link to a file outside the folder it is listed in

@@ -1,6 +1,7 @@
 #include "character/save_file_write.h"
 
 #include "character/backup.h"
+#include "host/save_in_progress.h"
 
 namespace character {
 namespace {
@@ -97,6 +98,7 @@ SpanWritten write_checked(const std::string& path, long least_size, long offset,
 SpanWritten write_span(const std::string& path, long least_size, long offset, long size,
                        const AsRead* as_read,
                        const std::function<void(std::span<std::uint8_t>)>& edit) {
+    const host::SaveInProgress saving;
     SpanWritten written = write_checked(path, least_size, offset, size, as_read, edit);
     // A copy made for a write that did not go would only push a good one out; one of a file
     // that may be damaged is the user's way back.

@@ -1,12 +1,12 @@
 #include "character/whole_file.h"
 
-#include <atomic>
 #include <cerrno>
 #include <random>
 #include <vector>
 
 #include "character/backup.h"
 #include "character/save_file_calls.h"
+#include "host/save_in_progress.h"
 
 namespace character {
 namespace {
@@ -15,15 +15,6 @@ namespace {
 constexpr std::string_view temporary_prefix = ".fenedit-restore-";
 // The one name an earlier Windows build used, beside the file it was replacing.
 constexpr std::string_view old_temporary_suffix = ".fenedit-new";
-
-std::atomic<bool> replacing{false};
-
-struct Replacement {
-    Replacement() { replacing = true; }
-    ~Replacement() { replacing = false; }
-    Replacement(const Replacement&) = delete;
-    Replacement& operator=(const Replacement&) = delete;
-};
 
 // Temporaries no run holds any longer: a run that was killed left them.
 void remove_leftovers(int folder, const std::string& name) {
@@ -99,7 +90,7 @@ Replacing fill_and_rename(const Located& located, const FileStatus& status, int 
 
 Replacing replace_whole_file(const std::string& path, const FileIdentity& checked, int from,
                              std::int64_t size) {
-    const Replacement under_way;
+    const host::SaveInProgress under_way;
     const Located located = save_file_calls.locate_in_folder(path);
     if (located.fd < 0) return {Replaced::failed, located.error};
     const FileStatus status = save_file_calls.status(located.fd);
@@ -113,10 +104,6 @@ Replacing replace_whole_file(const std::string& path, const FileIdentity& checke
     }
     save_file_calls.close(located.folder);  // a folder, only read
     return result;
-}
-
-bool replacing_a_file() {
-    return replacing;
 }
 
 }  // namespace character

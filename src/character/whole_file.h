@@ -24,11 +24,9 @@ struct Replacing {
 
 // Puts the `size` bytes of `from` in place of the file that `path` names, which must still be
 // the file `checked` (else changed); the new file keeps its mode and, where it may, its owner.
-// A temporary file that a run killed meanwhile left beside it goes first.
+// A temporary file that a run killed meanwhile left beside it goes first. It counts as a save in
+// progress, which a run asked to end waits for.
 Replacing replace_whole_file(const std::string& path, const FileIdentity& checked, int from,
                              std::int64_t size);
-
-// Whether a replace is under way, which a run that is asked to end waits for.
-bool replacing_a_file();
 
 }  // namespace character

@@ -1,12 +1,17 @@
 // The process's side of the commands: its arguments, standard input and output.
 #pragma once
 
+#include <string>
+#include <vector>
+
 namespace commands {
 
-// Whether argv[1] names a command, so that the process runs it instead of the screens.
-bool names_command(int argc, char** argv);
+// Whether the first argument after the program's name names a command, so that the process runs
+// it instead of the screens.
+bool names_command(const std::vector<std::string>& arguments);
 
-// Runs the command of argv[1] on the process's streams; its exit status.
-int command_main(int argc, char** argv);
+// Runs that command on the process's streams; its exit status. `arguments` are the process's,
+// as process_arguments() gives them.
+int command_main(std::vector<std::string> arguments);
 
 }  // namespace commands

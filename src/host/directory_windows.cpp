@@ -15,15 +15,6 @@ namespace {
 
 constexpr DWORD unlisted = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE;
 
-// "C:\" or "\\server\share\": a drive's root, which has no parent. A path too long to be one
-// fails the call, and is none.
-bool is_root(const std::wstring& path) {
-    wchar_t root[MAX_PATH + 1] = {};
-    const std::wstring directory = path.ends_with(L'\\') ? path : path + L'\\';
-    return GetVolumePathNameW(directory.c_str(), root, MAX_PATH + 1) &&
-           CompareStringOrdinal(root, -1, directory.c_str(), -1, TRUE) == CSTR_EQUAL;
-}
-
 class WindowsDirectoryService : public DirectoryService {
   public:
     std::optional<std::string> working_directory() override {
@@ -46,21 +37,24 @@ class WindowsDirectoryService : public DirectoryService {
 
     bool list_directory(const std::string& path, const EntryVisitor& visit) override {
         std::wstring directory = system_path(path);
-        const bool root = is_root(directory);
+        const std::wstring full = full_path(directory);
+        const bool root = is_root_path(full.empty() ? directory : full);
         if (!directory.ends_with(L'\\')) directory += L'\\';
         WIN32_FIND_DATAW found{};
         const HANDLE search = FindFirstFileExW((directory + L'*').c_str(), FindExInfoBasic, &found,
                                                FindExSearchNameMatch, nullptr, 0);
         if (search == INVALID_HANDLE_VALUE) return fail_with_last_error();
-        bool ok = true;
+        bool ok = true, parent_listed = false, stopped = false;
         for (;;) {
             const std::wstring_view name = found.cFileName;
+            parent_listed = parent_listed || name == L"..";
             const bool skipped =
                 (found.dwFileAttributes & unlisted) != 0 || name == L"." || (name == L".." && root);
             if (!skipped) {
                 const bool is_directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
                 if (!visit(wide_to_utf8(name),
                            is_directory ? EntryKind::directory : EntryKind::file)) {
+                    stopped = true;
                     break;
                 }
             }
@@ -72,6 +66,8 @@ class WindowsDirectoryService : public DirectoryService {
         const int error = errno;
         FindClose(search);
         errno = error;  // why the listing failed, not what closing made of it
+        // A volume mounted in a folder lists no ".." of its own, though the folder has a parent.
+        if (ok && !stopped && !root && !parent_listed) visit("..", EntryKind::directory);
         return ok;
     }
 };

@@ -44,7 +44,16 @@ void show_message_about(std::string_view heading, std::string_view name,
         // Two names that differ only late must still be told apart.
         for (std::string& line : wrapped_lines(name, 3)) texts.push_back(std::move(line));
     }
-    texts.insert(texts.end(), reason.begin(), reason.end());
+    // A sentence too wide for the window goes on at its last word that fits.
+    for (std::string_view line : reason) {
+        while (line.size() > message_width) {
+            const std::size_t space = line.rfind(' ', message_width);
+            if (space == std::string_view::npos || space == 0) break;
+            texts.emplace_back(line.substr(0, space));
+            line.remove_prefix(space + 1);
+        }
+        texts.emplace_back(line);
+    }
     show_message(std::vector<std::string_view>(texts.begin(), texts.end()));
 }
 

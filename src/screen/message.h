@@ -19,7 +19,8 @@ void show_message(const std::vector<std::string_view>& lines);
 std::vector<std::string> wrapped_lines(std::string_view text, std::size_t most);
 
 // A message about one file or folder: the heading and the name on one line when both fit, else
-// the heading and then the name over as many lines as it takes (three at most); then `reason`.
+// the heading and then the name over as many lines as it takes (three at most); then `reason`,
+// a line too wide broken between words.
 void show_message_about(std::string_view heading, std::string_view name,
                         const std::vector<std::string>& reason);
 

@@ -7,8 +7,27 @@
 
 #include "character/backup.h"
 #include "commands/commands.h"
+#include "host/directory.h"
 
 namespace test {
+namespace {
+
+// Where the backups' folder is, on each system.
+#ifdef _WIN32
+constexpr const char* state_home = "LOCALAPPDATA";
+#else
+constexpr const char* state_home = "XDG_STATE_HOME";
+#endif
+
+void put_state_home(const std::string& value) {
+#ifdef _WIN32
+    ::_putenv_s(state_home, value.c_str());
+#else
+    ::setenv(state_home, value.c_str(), 1);
+#endif
+}
+
+}  // namespace
 
 Ran run_command(const std::vector<std::string>& arguments, const std::string& input) {
     // Standard input is a file, as `fenedit apply < FILE` gives it.
@@ -23,19 +42,19 @@ Ran run_command(const std::vector<std::string>& arguments, const std::string& in
 }
 
 OwnBackups::OwnBackups() {
-    const char* home = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv(state_home);
     outer_ = home == nullptr ? "" : home;
-    ::setenv("XDG_STATE_HOME", state_.inside().c_str(), 1);
+    put_state_home(state_.inside());
     character::forget_backups();
 }
 
 OwnBackups::~OwnBackups() {
-    ::setenv("XDG_STATE_HOME", outer_.c_str(), 1);
+    put_state_home(outer_);
     character::forget_backups();
 }
 
 std::string OwnBackups::folder() const {
-    return state_.inside("fenedit/backups");
+    return state_.inside(std::string("fenedit") + host::path_separator + "backups");
 }
 
 }  // namespace test

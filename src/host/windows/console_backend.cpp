@@ -132,7 +132,8 @@ bool ConsoleBackend::measure_window() {
     if (!GetConsoleScreenBufferInfo(console_output(), &info)) return false;
     const SMALL_RECT window = info.srWindow;
     const int rows = window.Bottom - window.Top + 1, columns = window.Right - window.Left + 1;
-    if (info.dwSize.X != columns || info.dwSize.Y != rows || window.Top != 0 || window.Left != 0) {
+    if (buffer_fit_.fit_now({info.dwSize.X, info.dwSize.Y, window.Top, window.Left, rows, columns},
+                            now_ms())) {
         // The console grew the buffer or moved the window: the buffer is made the window again,
         // which leaves the screen's cells where they were drawn.
         console_fit_buffer(window);

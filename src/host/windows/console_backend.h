@@ -9,6 +9,7 @@
 
 #include "host/backend.h"
 #include "host/mouse.h"
+#include "host/windows/buffer_fit.h"
 #include "host/windows/console_keys.h"
 
 namespace host {
@@ -33,6 +34,7 @@ class ConsoleBackend : public Backend {
     void show();
 
     ConsoleKeys keys_;
+    BufferFit buffer_fit_;
     std::deque<std::uint8_t> codes_;
     std::deque<MouseEvent> mouse_events_;  // one for each key_mouse in codes_
     bool after_zero_ = false;              // the last code handed out announced a scan code

@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "host/mouse.h"
+#include "host/save_in_progress.h"
+#include "host/windows/console_ending.h"
+#include "host/windows/console_modes.h"
 
 namespace host {
 namespace {
 
-constexpr DWORD input_mode = ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS;  // no quick edit
-constexpr UINT ended_by_request = 0xC000013A;                              // STATUS_CONTROL_C_EXIT
-constexpr DWORD grace_ms = 3000;  // for the main thread to end the run itself
+constexpr UINT ended_by_request = 0xC000013A;  // STATUS_CONTROL_C_EXIT
 
 // Global because the control handler's thread and the exit paths restore the console too.
 HANDLE input = INVALID_HANDLE_VALUE;
@@ -89,7 +90,11 @@ BOOL WINAPI on_control(DWORD type) {
     }
     SetEvent(stop_event);
     // The main thread ends the run from its next wait; should it not come, end it from here.
-    Sleep(grace_ms);
+    const ULONGLONG start = GetTickCount64();
+    while (!end_from_handler(type, static_cast<std::int64_t>(GetTickCount64() - start),
+                             save_in_progress())) {
+        Sleep(20);
+    }
     console_end_by_request();
 }
 
@@ -130,8 +135,10 @@ bool console_start() {
     previous_terminate = std::set_terminate(on_terminate);
     SetUnhandledExceptionFilter(on_crash);
     SetConsoleCtrlHandler(on_control, TRUE);
-    // The mouse's events too unless it is left to the console (for selecting text).
-    SetConsoleMode(input, input_mode | (mouse_wanted() ? ENABLE_MOUSE_INPUT : 0));
+    SetConsoleMode(input, program_input_mode(saved_input_mode, mouse_wanted()));
+    if (const UINT code_page = program_output_code_page(saved_output_code_page)) {
+        SetConsoleOutputCP(code_page);
+    }
     return true;
 }
 

@@ -20,8 +20,8 @@ constexpr std::array<ErrorName, 18> error_names = {{
     {ERROR_BAD_NET_NAME, ENOENT},
     {ERROR_DIRECTORY, ENOTDIR},  // "the directory name is invalid": a file where a folder was
     {ERROR_ACCESS_DENIED, EACCES},
-    {ERROR_SHARING_VIOLATION, EACCES},  // another program holds it open
-    {ERROR_LOCK_VIOLATION, EACCES},
+    {ERROR_SHARING_VIOLATION, EBUSY},  // another program holds it open without sharing
+    {ERROR_LOCK_VIOLATION, EBUSY},     // or has locked the bytes
     {ERROR_WRITE_PROTECT, EROFS},
     {ERROR_DISK_FULL, ENOSPC},
     {ERROR_HANDLE_DISK_FULL, ENOSPC},

@@ -45,7 +45,7 @@ std::wstring utf8_to_wide(std::string_view bytes) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
         const int length = lead < 0x80                   ? 1
                            : lead >= 0xF0 && lead < 0xF5 ? 4
-                           : lead >= 0xE0                ? 3
+                           : lead >= 0xE0 && lead < 0xF0 ? 3
                            : lead >= 0xC2 && lead < 0xE0 ? 2
                                                          : 0;
         char32_t c = length == 1   ? lead

@@ -1,10 +1,12 @@
 // The commands of fenedit.exe under wine: dump, set, backups and restore on a save file whose
-// name needs UTF-16, checked byte by byte from this side.
+// name needs UTF-16, checked byte by byte from this side; a file another program holds open; a
+// drive-relative name.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "e2e/process.h"
 #include "support/temp_directory.h"
@@ -78,6 +80,46 @@ TEST(WineCommands, DumpAndSetOnAFolderOfUnicodeName) {
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
     EXPECT_EQ(entries, 1) << "no temporary file is left beside it";
+}
+
+// Another program holds the file: not sharing it at all, or sharing it only with readers. Every
+// command that needs the file says so and ends with 3, and the file is left as it was.
+TEST(WineCommands, AFileHeldByAnotherProgramIsInUse) {
+    const test::TempDir top;
+    const e2e::RunOptions slow{{}, {}, wine::first_start};
+    ASSERT_EQ(wine::make_samples(on_drive_z(top.path)).exit_status, 0);
+    const fs::path save = top.path / "PARTY1.SAV";
+    const std::string file = on_drive_z(save), before = bytes_of(save);
+    for (const char* sharing : {"none", "read"}) {
+        for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+                 {"dump", file}, {"get", file, "1", "age"}, {"set", file, "1", "age=30"}}) {
+            SCOPED_TRACE(std::string(sharing) + " " + command[0]);
+            std::vector<std::string> argv = {WINE_RUN, WINE_HELPER_EXE,        "hold", sharing,
+                                             file,     on_drive_z(FENEDIT_EXE)};
+            argv.insert(argv.end(), command.begin(), command.end());
+            const e2e::ProcessResult held = e2e::run_process(argv, slow);
+            EXPECT_EQ(held.exit_status, 3) << held.err;
+            EXPECT_NE(held.err.find("PARTY1.SAV: It is in use by another program."),
+                      std::string::npos)
+                << held.err;
+            EXPECT_EQ(bytes_of(save), before);
+        }
+    }
+}
+
+// "Z:PARTY1.SAV" from a shell whose current drive is C: the file in Z:'s current folder.
+TEST(WineCommands, ADriveRelativeNameIsInItsDrivesCurrentFolder) {
+    const test::TempDir top;
+    const e2e::RunOptions slow{{}, {}, wine::first_start};
+    ASSERT_EQ(wine::make_samples(on_drive_z(top.path)).exit_status, 0);
+    const e2e::ProcessResult got = e2e::run_process(
+        {WINE_RUN, "cmd", "/c",
+         "cd /d " + on_drive_z(top.path) + "&& cd /d C:\\&& " + on_drive_z(FENEDIT_EXE) +
+             " get Z:PARTY1.SAV 1 age&& " + on_drive_z(FENEDIT_EXE) +
+             " set Z:PARTY1.SAV 1 age=30&& " + on_drive_z(FENEDIT_EXE) + " get Z:PARTY1.SAV 1 age"},
+        slow);
+    EXPECT_EQ(got.exit_status, 0) << got.err;
+    EXPECT_EQ(got.out, "27\n30\n") << got.err;
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // fenedit.exe under wine in tmux: the picker on a drive of its own with Windows paths, the
-// roster, the sheet, a save checked byte by byte, and the console given back as it was.
+// roster, the sheet, a save checked byte by byte, and the console given back as it was; the
+// user's Quick Edit and code page; names from the command line; the commands' text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,172 @@ TEST(WineConsole, TwentyFourRowsShowTheScreenAndOneColumnFewerQuitsOnEsc) {
     session.send_keys({"Escape"});
     ASSERT_TRUE(session.wait_for_exit(30s)) << session.capture_text();
     EXPECT_EQ(session.exit_status(), 0);
+}
+
+// What wine_helper saw of the console while fenedit ran: its "during" and "after" lines.
+std::vector<std::string> console_states(const fs::path& out) {
+    std::vector<std::string> lines;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool shows_picker(const test::TerminalModel& s) {
+    return s.row_text(8).starts_with("    ┌") && bar_text(s, 9, 11) == "..\\";
+}
+
+// The user's console has Quick Edit on (0x1F7, as Windows sets it) and code page 1252, 850,
+// 65001 or 437. While the screens run they draw in 437 and take the mouse, unless it is left to the
+// console, which then keeps Quick Edit for selecting text; at the end the user's mode and code page
+// are back.
+TEST(WineConsole, TheUsersQuickEditAndCodePageWhileTheScreensRunAndAfter) {
+    ASSERT_FALSE(wine::prefix().empty())
+        << "no wine prefix: run this through ctest --preset windows";
+    const test::TempDir saves;
+    const e2e::ProcessResult made = e2e::run_process(
+        {WINE_RUN, MAKE_SAMPLES_EXE, on_drive_z(saves.path)}, {{}, {}, first_start});
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments, environment;
+        std::string code_page;
+        const char* during;
+    };
+    for (const auto& [what, arguments, environment, code_page, during] : {
+             Case{"the mouse", {}, {}, "1252", "during 0x00B8 437"},
+             Case{"--no-mouse", {"--no-mouse"}, {}, "1252", "during 0x00E8 437"},
+             Case{"FENEDIT_MOUSE=0", {}, {"FENEDIT_MOUSE=0"}, "850", "during 0x00E8 437"},
+             Case{"UTF-8", {}, {}, "65001", "during 0x00B8 437"},
+             Case{"437 already", {}, {}, "437", "during 0x00B8 437"},
+         }) {
+        SCOPED_TRACE(std::string(what) + " from code page " + code_page);
+        const fs::path out = saves.path / "states.txt";
+        std::vector<std::string> command = {
+            WINE_RUN,        WINE_HELPER_EXE,        "console", "1F7", code_page,
+            on_drive_z(out), on_drive_z(FENEDIT_EXE)};
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        auto options = e2e::session_options(command, saves.path);
+        options.environment = environment;
+        e2e::TmuxSession session(options);
+        ASSERT_TRUE(session.wait_until(shows_picker, first_start)) << session.capture_text();
+        EXPECT_NE(session.last_screen().row_text(10).find("PARTY1.SAV"), std::string::npos)
+            << session.capture_text();
+        session.send_keys({"Escape"});
+        ASSERT_TRUE(session.wait_for_text("Finished with editing characters."))
+            << session.capture_text();
+        session.send_keys({"x"});
+        ASSERT_TRUE(session.wait_for_exit(30s)) << session.capture_text();
+        EXPECT_EQ(session.exit_status(), 0);
+        const std::vector<std::string> states = console_states(out);
+        ASSERT_GE(states.size(), 2u) << out;
+        EXPECT_NE(std::find(states.begin(), states.end(), during), states.end())
+            << testing::PrintToString(states);
+        EXPECT_EQ(states.back(), "after 0x01F7 " + code_page);
+        fs::remove(out);
+    }
+}
+
+// A folder and a file whose names the ANSI code page cannot hold, named on the command line.
+TEST(WineConsole, AFolderOrFileOfAnyNameFromTheCommandLine) {
+    ASSERT_FALSE(wine::prefix().empty())
+        << "no wine prefix: run this through ctest --preset windows";
+    const test::TempDir root;
+    const fs::path folder = root.path / "Сохранения";
+    fs::create_directory(folder);
+    // make_samples takes an ANSI name: the samples are made beside the folder and moved in.
+    const e2e::ProcessResult made = e2e::run_process(
+        {WINE_RUN, MAKE_SAMPLES_EXE, on_drive_z(root.path)}, {{}, {}, first_start});
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    for (const char* name : {"PARTY1.SAV", "PARTY2.SAV"})
+        fs::rename(root.path / name, folder / name);
+    fs::copy_file(folder / "PARTY1.SAV", folder / "ПАРТИЯ1.SAV");
+    fs::copy_file(folder / "PARTY2.SAV", folder / "😀.SAV");
+    {
+        e2e::TmuxSession session(
+            e2e::session_options({WINE_RUN, FENEDIT_EXE, "Сохранения"}, root.path));
+        ASSERT_TRUE(session.wait_until(shows_picker, first_start)) << session.capture_text();
+        EXPECT_NE(picker_rows(session.last_screen()).find("PARTY1.SAV"), std::string::npos)
+            << session.capture_text();
+        session.send_keys({"Escape"});
+        ASSERT_TRUE(session.wait_for_text("Finished with editing characters."))
+            << session.capture_text();
+        session.send_keys({"x"});
+        ASSERT_TRUE(session.wait_for_exit(30s)) << session.capture_text();
+        EXPECT_EQ(session.exit_status(), 0);
+    }
+    struct Case {
+        std::string argument;
+        fs::path working_dir;
+        const char* first_member;
+    };
+    for (const auto& [argument, working_dir, first_member] : {
+             Case{"Сохранения\\ПАРТИЯ1.SAV", root.path, "Aldric Fenwood"},
+             Case{on_drive_z(folder / "😀.SAV"), root.path, "Renée Marlowe"},
+             Case{"PARTY2.SAV", folder, "Renée Marlowe"},  // inside that folder
+         }) {
+        SCOPED_TRACE(argument);
+        e2e::TmuxSession session(
+            e2e::session_options({WINE_RUN, FENEDIT_EXE, argument}, working_dir));
+        ASSERT_TRUE(session.wait_for_text("Esc to Quit", first_start)) << session.capture_text();
+        EXPECT_TRUE(session.wait_for_text(first_member)) << session.capture_text();
+        session.send_keys({"Escape"});
+        ASSERT_TRUE(session.wait_until(shows_picker)) << session.capture_text();
+        session.send_keys({"Escape"});
+        ASSERT_TRUE(session.wait_for_text("Finished with editing characters."))
+            << session.capture_text();
+        session.send_keys({"x"});
+        ASSERT_TRUE(session.wait_for_exit(30s)) << session.capture_text();
+    }
+}
+
+// FILE held by another program that lets others only read it: the screens say it is in use,
+// and the picker of its folder follows.
+TEST(WineConsole, AFileHeldByAnotherProgramIsSaidToBeInUse) {
+    ASSERT_FALSE(wine::prefix().empty())
+        << "no wine prefix: run this through ctest --preset windows";
+    const test::TempDir saves;
+    const e2e::ProcessResult made = e2e::run_process(
+        {WINE_RUN, MAKE_SAMPLES_EXE, on_drive_z(saves.path)}, {{}, {}, first_start});
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    const std::string before = bytes_of(saves.path / "PARTY1.SAV");
+    e2e::TmuxSession session(e2e::session_options(
+        {WINE_RUN, WINE_HELPER_EXE, "hold", "read", on_drive_z(saves.path / "PARTY1.SAV"),
+         on_drive_z(FENEDIT_EXE), "PARTY1.SAV"},
+        saves.path));
+    ASSERT_TRUE(session.wait_for_text("Cannot use PARTY1.SAV", first_start))
+        << session.capture_text();
+    const test::TerminalModel& screen = session.last_screen();
+    EXPECT_EQ(screen.row_text(10, 5, 28), "It is in use by another     ") << session.capture_text();
+    EXPECT_EQ(screen.row_text(11, 5, 28), "program.                    ") << session.capture_text();
+    session.send_keys({"x"});
+    ASSERT_TRUE(session.wait_until(shows_picker)) << session.capture_text();
+    session.send_keys({"Escape"});
+    ASSERT_TRUE(session.wait_for_text("Finished with editing characters."))
+        << session.capture_text();
+    session.send_keys({"x"});
+    ASSERT_TRUE(session.wait_for_exit(30s)) << session.capture_text();
+    EXPECT_EQ(bytes_of(saves.path / "PARTY1.SAV"), before);
+}
+
+// The commands' text on a console is the same under code pages 437 and 1252.
+TEST(WineConsole, TheCommandsTextOnTheConsoleWhateverItsCodePage) {
+    ASSERT_FALSE(wine::prefix().empty())
+        << "no wine prefix: run this through ctest --preset windows";
+    const test::TempDir saves;
+    const e2e::ProcessResult made = e2e::run_process(
+        {WINE_RUN, MAKE_SAMPLES_EXE, on_drive_z(saves.path)}, {{}, {}, first_start});
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    const std::string get = on_drive_z(FENEDIT_EXE) + " get PARTY2.SAV 1 real_name";
+    e2e::TmuxSession session(e2e::session_options(
+        {WINE_RUN, "cmd", "/c",
+         "chcp 437 >nul&& " + get + "&& chcp 1252 >nul&& " + get + "&& chcp 65001 >nul&& " + get},
+        saves.path));
+    ASSERT_TRUE(session.wait_for_exit(first_start)) << session.capture_text();
+    EXPECT_EQ(session.exit_status(), 0);
+    const test::TerminalModel screen = session.capture();
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(screen.row_text(row, 0, 14), "Renée Marlowe ") << session.capture_text();
+    }
 }
 
 }  // namespace
