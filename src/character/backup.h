@@ -68,6 +68,9 @@ BackupCopies backups_of(const std::string& path);
 // One of those copies opened to read, never through a link in the state folder.
 Opened open_backup(const BackupCopy& copy);
 
+// Syncs `fd`, again when a signal interrupted it; the error, or 0.
+int sync_of(int fd);
+
 // Copies `size` bytes of `in` into the new file `out`, leaving the holes of a sparse file
 // holes. Empty, or why not in the user's words.
 std::string copy_file_bytes(int in, int out, std::int64_t size);

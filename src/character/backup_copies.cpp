@@ -244,14 +244,6 @@ int seek_to(int fd, std::int64_t offset, SeekFrom from, std::int64_t& at) {
     }
 }
 
-int sync_of(int fd) {
-    int error = 0;
-    do {
-        error = save_file_calls.sync(fd);
-    } while (error == EINTR);
-    return error;
-}
-
 // The copy under a temporary name, synced, then given its final name and the folder synced:
 // a copy under a final name is always whole.
 std::string make_copy(SaveFile& file, int folder, const std::string& name,
@@ -458,6 +450,14 @@ BackupCopies backups_of(const std::string& path) {
                          return as != bs ? as < bs : a.order < b.order;
                      });
     return listed;
+}
+
+int sync_of(int fd) {
+    int error = 0;
+    do {
+        error = save_file_calls.sync(fd);
+    } while (error == EINTR);
+    return error;
 }
 
 Opened open_backup(const BackupCopy& copy) {

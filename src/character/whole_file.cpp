@@ -48,14 +48,6 @@ Opened make_temporary(int folder, const FileStatus& like, std::string& temporary
     return out;
 }
 
-int sync_of(int fd) {
-    int error = 0;
-    do {
-        error = save_file_calls.sync(fd);
-    } while (error == EINTR);
-    return error;
-}
-
 Replacing fill_and_rename(const Located& located, const FileStatus& status, int from,
                           std::int64_t size) {
     std::string temporary;
