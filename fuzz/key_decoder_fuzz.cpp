@@ -17,6 +17,7 @@ bool known_scan_code(std::uint8_t code) {
     return (code >= 0x3B && code <= 0x44) || code == 0x85 || code == 0x86 ||
            (code >= 0x47 && code <= 0x49) || code == 0x4B || code == 0x4D ||
            (code >= 0x4F && code <= 0x53) || code == 0x81 ||  // 0x81: Alt+0
+           code == 0x0E ||                                    // Alt+Backspace
            code == 0xFE;                                      // the mouse
 }
 
@@ -92,7 +93,8 @@ const std::vector<KeyForm>& key_forms() {
         {"\x1b"
          "0",
          {0, 0x81}},
-        {"\x13", {0x13}},  // Alt+0, Ctrl+S
+        {"\x13", {0x13}},         // Alt+0, Ctrl+S
+        {"\x1b\x7f", {0, 0x0E}},  // Alt+Backspace
         // What terminals send of their own: answers are swallowed, the mouse is a key.
         {"\x1b[?1;2c", {}},
         {"\x1b[?62;22;52c", {}},
@@ -115,6 +117,7 @@ const std::vector<KeyForm>& kitty_forms() {
                                   {"\x1b[115;5u", {0x13}},
                                   {"\x1b[99;5u", {0x03}},
                                   {"\x1b[48;3u", {0, 0x81}},
+                                  {"\x1b[127;3u", {0, 0x0E}},
                                   {"\x1b[9;2u", {0x09}},
                                   {"\x1b[57414u", {0x0D}},
                                   {"\x1b[57419;129u", {0, 0x48}},

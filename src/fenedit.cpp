@@ -53,7 +53,9 @@ constexpr const char* help_text =
     "  Sheet        Up, Down: choose a value    Left, Right: -1, +1\n"
     "               PgUp, PgDn: +10, -10        Tab: every value to 99\n"
     "               Enter: edit a name          Esc: leave without saving\n"
-    "               F10, Ctrl+S or Alt+0: save the member in place and leave\n";
+    "               F10, Ctrl+S or Alt+0: save the member in place and leave\n"
+    "               u or Alt+Backspace: undo the last change (a step, Tab, a name)\n"
+    "               Ctrl+R or Ctrl+Y: redo what was undone\n";
 
 // Where help ends, as GNU programs end theirs.
 constexpr const char* report_text =

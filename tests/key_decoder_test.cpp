@@ -223,6 +223,16 @@ TEST(KeyDecoder, AltZeroIsAKeyOfItsOwn) {
     });
 }
 
+// Alt+Backspace undoes on the sheet: ESC with either of the terminals' backspace bytes.
+TEST(KeyDecoder, AltBackspaceIsAKeyOfItsOwn) {
+    check({
+        {"\x1b\x7f", ext(0x0E)},
+        {"\x1b\x08", ext(0x0E)},
+        {"\x1b\x1b\x7f", {0x1B, 0, 0x0E}},
+        {"\x7f", {0x08}},
+    });
+}
+
 TEST(KeyDecoder, BrokenUtf8ShowsNothing) {
     check({
         {"\xc3", {}},
@@ -510,6 +520,8 @@ TEST(KeyDecoder, KittyKeyboardProtocolForms) {
              KittyCase{"\x1b[9;2u", {0x09}, {}},      // Shift+Tab, taken as Tab
              KittyCase{"\x1b[13;5u", {0x0D}, {}},     // Ctrl+Enter
              KittyCase{"\x1b[127;5u", {0x08}, {}},
+             KittyCase{"\x1b[127;3u", ext(0x0E), {}},   // Alt+Backspace
+             KittyCase{"\x1b[127;4u", {0x08}, {}},      // ... with Shift: the plain key
              KittyCase{"\x1b[57414u", {0x0D}, {}},      // the keypad's Enter
              KittyCase{"\x1b[57414;129u", {0x0D}, {}},  // ... with Num Lock on
              KittyCase{"\x1b[57419u", ext(0x48), {}},   // the keypad's arrows
@@ -824,9 +836,10 @@ TEST(KeyDecoder, FormsOfEachTerminal) {
 bool is_scan_code(std::uint8_t code) {
     using namespace host;
     for (const Key key :
-         {key_up,     key_down,   key_left, key_right, key_pgup, key_pgdn, key_home, key_end,
-          key_insert, key_delete, key_f1,   key_f2,    key_f3,   key_f4,   key_f5,   key_f6,
-          key_f7,     key_f8,     key_f9,   key_f10,   key_f11,  key_f12,  key_alt_0}) {
+         {key_up,   key_down, key_left,   key_right,  key_pgup,  key_pgdn,
+          key_home, key_end,  key_insert, key_delete, key_f1,    key_f2,
+          key_f3,   key_f4,   key_f5,     key_f6,     key_f7,    key_f8,
+          key_f9,   key_f10,  key_f11,    key_f12,    key_alt_0, key_alt_backspace}) {
         if (key.code == code) return true;
     }
     return false;

@@ -6,6 +6,7 @@
 
 #include "character/record.h"
 #include "character/save_file.h"
+#include "character/sheet_history.h"
 
 namespace character {
 
@@ -23,6 +24,7 @@ struct LoadedMember {
 struct CharacterState {
     LoadedMember loaded;
     int sheet_row = 0;  // the sheet's highlighted row, while it is open
+    SheetHistory sheet_history;
     friend bool operator==(const CharacterState&, const CharacterState&) = default;
 };
 

@@ -106,6 +106,8 @@ TEST(FeneditCommandLine, OptionsAndFolderWithoutATerminal) {
           "XDG_STATE_HOME",
           "fenedit/backups",
           "F10, Ctrl+S or Alt+0",
+          "u or Alt+Backspace: undo",
+          "Ctrl+R or Ctrl+Y: redo",
           "Esc: end the run",
           "man fenedit",
           "Report bugs at: <https://",

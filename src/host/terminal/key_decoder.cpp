@@ -253,6 +253,10 @@ void KeyDecoder::escape(std::uint8_t byte, std::vector<std::uint8_t>& codes) {
         state_ = State::ground;
         codes.push_back(0);
         codes.push_back(key_alt_0.code);
+    } else if (byte == 0x7F || byte == 0x08) {
+        state_ = State::ground;  // Alt+Backspace: undo on the sheet
+        codes.push_back(0);
+        codes.push_back(key_alt_backspace.code);
     } else {
         state_ = State::ground;  // Alt with another key, or a sequence no key has
     }
