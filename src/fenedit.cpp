@@ -55,7 +55,8 @@ constexpr const char* help_text =
     "               Enter: edit a name          Esc: leave without saving\n"
     "               F10, Ctrl+S or Alt+0: save the member in place and leave\n"
     "               u or Alt+Backspace: undo the last change (a step, Tab, a name)\n"
-    "               Ctrl+R or Ctrl+Y: redo what was undone\n";
+    "               Ctrl+R or Ctrl+Y: redo what was undone\n"
+    "               0 to 9: type a number (a second digit soon after: two digits)\n";
 
 // Where help ends, as GNU programs end theirs.
 constexpr const char* report_text =

@@ -1,6 +1,7 @@
 // Undo and redo on the character sheet, against a model of the sheet written here: its values,
 // its bar, and the values before each change; checked in memory, on the screen after every
-// key, and in the file, which undo never writes.
+// key, and in the file, which undo never writes. And numbers typed as digits, which undo takes
+// back in one step.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -268,6 +269,78 @@ TEST_F(SheetUndo, SequencesOfChangesUndoneAndRedone) {
         EXPECT_EQ(std::string(character::nickname.data()), model.now.nickname);
         EXPECT_EQ(std::string(character::real_name.data()), model.now.real_name);
         EXPECT_EQ(test::read_file(path_), file_before);
+    }
+}
+
+// Digits on a number row, each arriving at its time: one digit sets the value, a second on
+// the same row within a second and a half makes the two-digit number; u then takes the typed
+// number back in one step.
+TEST_F(SheetUndo, TypedNumbers) {
+    struct Typed {
+        Key key;
+        std::int64_t ms;
+    };
+    struct Case {
+        const char* what;
+        int row;
+        std::vector<Typed> typed;
+        int after;
+        int after_undo;  // after one u
+    };
+    const Key down = host::key_down, up = host::key_up;
+    const auto k = [](char c) { return plain_key(static_cast<std::uint8_t>(c)); };
+    // Row 2 is the age (30), row 5 Strength (150), row 7 Perception (0), row 29 Woodwise (98).
+    const std::vector<Case> cases = {
+        {"one digit", 2, {{k('7'), 0}}, 7, 30},
+        {"two digits", 2, {{k('7'), 0}, {k('5'), 1000}}, 75, 30},
+        {"just in time", 2, {{k('7'), 0}, {k('5'), 1500}}, 75, 30},
+        {"too late: the second starts anew", 2, {{k('7'), 0}, {k('5'), 1600}}, 5, 7},
+        {"a third digit starts anew", 2, {{k('7'), 0}, {k('5'), 100}, {k('3'), 200}}, 3, 75},
+        {"0 then 7", 2, {{k('0'), 0}, {k('7'), 100}}, 7, 30},
+        {"99", 29, {{k('9'), 0}, {k('9'), 100}}, 99, 98},
+        {"over a value above the maximum", 5, {{k('4'), 0}}, 4, 150},
+        {"the first digit changes nothing, the second does", 7, {{k('0'), 0}, {k('5'), 100}}, 5, 0},
+        {"another key between starts anew",
+         2,
+         {{k('7'), 0}, {down, 100}, {up, 200}, {k('5'), 300}},
+         5,
+         7},
+        {"on the sex row nothing", 3, {{k('1'), 0}, {k('0'), 100}}, 1, 1},
+    };
+    for (const auto& [what, row, typed, after, after_undo] : cases) {
+        SCOPED_TRACE(what);
+        write_save();
+        std::vector<Key> keys(static_cast<std::size_t>(row), down);
+        std::vector<std::int64_t> times(keys.size(), 0);
+        for (const auto& [key, ms] : typed) {
+            keys.push_back(key);
+            times.push_back(10'000 + ms);
+        }
+        const std::size_t typed_at = keys.size();
+        keys.insert(keys.end(), {key_u, host::key_esc});
+        times.insert(times.end(), {20'000, 20'000});
+        const auto element = static_cast<std::size_t>(row - 2);
+        auto run = test::run_scripted(
+            keys,
+            [&] {
+                character::save_path = path_;
+                character::party_slot = slot;
+                test::hand_over_real_name(opened().real_name);
+                screen::hide_cursor();
+                ASSERT_TRUE(character::edit_character());
+            },
+            {}, times);
+        ASSERT_FALSE(run.ran_out_of_keys);
+        const auto frames = run.key_frames();
+        ASSERT_EQ(frames.size(), keys.size());
+        Model typed_model, undone_model;
+        typed_model.now = undone_model.now = opened();
+        typed_model.row = undone_model.row = row;
+        typed_model.now.fields[element] = after;
+        undone_model.now.fields[element] = after_undo;
+        expect_screen(frames[typed_at].screen, typed_model, "typed");
+        expect_screen(frames.back().screen, undone_model, "after u");
+        EXPECT_EQ(character::character_fields[element], after_undo);
     }
 }
 

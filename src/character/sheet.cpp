@@ -10,6 +10,7 @@
 #include "character/sheet_history.h"
 #include "character/sheet_layout.h"
 #include "character/sheet_text.h"
+#include "host/backend.h"
 #include "host/keys.h"
 #include "screen/keyboard.h"
 #include "screen/kit.h"
@@ -161,6 +162,35 @@ bool end_sheet() {
     return false;
 }
 
+// A digit typed on a number row sets the value to it; a second one on the same row soon after
+// makes the two-digit number, one change with the first.
+constexpr std::int64_t second_digit_ms = 1500;
+struct FirstDigit {
+    int row = -1;  // none awaits a second
+    std::int64_t ms = 0;
+    SheetValues before{};
+    bool changed = false;  // the first digit made a change of its own, which the second joins
+};
+FirstDigit first_digit;
+
+void type_digit(std::uint16_t digit) {
+    std::uint16_t& value = value_of(current_row);
+    const std::uint16_t maximum = layout(current_row).maximum;
+    const std::int64_t now = host::clock_ms();
+    if (first_digit.row == current_row && now - first_digit.ms <= second_digit_ms) {
+        if (first_digit.changed) forget_last_change();
+        value = std::min(static_cast<std::uint16_t>(value * 10 + digit), maximum);
+        show_value(current_row);
+        note_change(first_digit.before);
+        first_digit.row = -1;
+        return;
+    }
+    const SheetValues before = sheet_values();
+    value = std::min(digit, maximum);
+    show_value(current_row);
+    first_digit = FirstDigit{current_row, now, before, note_change(before)};
+}
+
 bool undo() {
     const SheetValues was = sheet_values();
     if (undo_change()) show_changed_rows(was);
@@ -270,8 +300,17 @@ bool edit_character() {
     draw_values();
     current_row = nickname_row;
     start_history();
+    first_digit = FirstDigit{};
     for (;;) {
         screen::read_key();
+        const host::Key key = screen::current_key();
+        if (!key.extended && key.code >= '0' && key.code <= '9') {
+            if ((number_rows & (1u << current_row)) != 0) {
+                type_digit(static_cast<std::uint16_t>(key.code - '0'));
+            }
+            continue;
+        }
+        first_digit.row = -1;  // any other key ends a typed number
         if (const auto click = screen::last_click()) {
             const SheetValues before = sheet_values();  // a click may edit a name
             const bool goes_on = take_click(*click);
@@ -283,7 +322,6 @@ bool edit_character() {
             static_cast<void>(turn < 0 ? move_up() : move_down());
             continue;
         }
-        const host::Key key = screen::current_key();
         for (const SheetKey& entry : sheet_keys) {
             if (entry.key != key) continue;
             if ((entry.rows & (1u << current_row)) == 0) break;

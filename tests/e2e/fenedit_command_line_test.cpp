@@ -108,6 +108,7 @@ TEST(FeneditCommandLine, OptionsAndFolderWithoutATerminal) {
           "F10, Ctrl+S or Alt+0",
           "u or Alt+Backspace: undo",
           "Ctrl+R or Ctrl+Y: redo",
+          "0 to 9: type a number",
           "Esc: end the run",
           "man fenedit",
           "Report bugs at: <https://",

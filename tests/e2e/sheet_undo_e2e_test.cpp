@@ -71,5 +71,30 @@ TEST_F(SheetUndo, UndoAndRedoThenF10SavesWhatTheSheetShows) {
     }
 }
 
+// Digits typed on a number row: 7 then 5 is 75, and u takes it back in one step.
+TEST_F(SheetUndo, TypedNumbersAndTheirUndo) {
+    SampleSaves saves;
+    const std::string before = saves.bytes("PARTY1.SAV");
+    const auto age = static_cast<unsigned char>(before[layout::record_of(0) + layout::age.offset]);
+    ASSERT_NE(age, 75);
+    TmuxSession session(fenedit_in(saves.path()));
+    ASSERT_TRUE(open_roster_on(session, saves.path(), "Down"));
+    session.send_keys({"Enter"});
+    ASSERT_TRUE(wait_for_cells(session, {{23, 4, "└", 0x71}}));
+    session.send_keys({"Down", "Down", "7", "5"});
+    ASSERT_TRUE(wait_for_cells(session, {{10, 23, " 75", 0x5E}}));
+    session.send_keys({"u"});
+    ASSERT_TRUE(wait_for_cells(session, {{10, 23, shown_value(age), 0x5E}}));
+    session.send_keys({"Up", "Up", "4"});              // on the nickname a digit does nothing
+    session.send_keys({"Down", "Down", "Down", "1"});  // nor on the sex
+    ASSERT_TRUE(wait_for_cells(session, {{8, 23, "Aldo     ", 0x74}, {11, 23, " Male", 0x5E}}));
+    session.send_keys({"Escape"});
+    ASSERT_TRUE(wait_for_cells(session, {{13, 11, " Esc to Quit ", 0x74}}));
+    session.send_keys({"Escape"});
+    ASSERT_TRUE(wait_for_cells(session, {{9, 8, "../       ", 0x5E}}));
+    ASSERT_TRUE(end_run_from_picker(session));
+    EXPECT_EQ(saves.bytes("PARTY1.SAV"), before);
+}
+
 }  // namespace
 }  // namespace e2e

@@ -39,6 +39,8 @@ std::uint8_t ScriptedBackend::read_code() {
     }
     frames_.push_back(Frame{shown_, true, now_});
     if (next_ == codes_.size()) throw ScriptExhausted();
+    if (keys_read_ < key_times_.size()) now_ = std::max(now_, key_times_[keys_read_]);
+    ++keys_read_;
     return codes_[next_++];
 }
 

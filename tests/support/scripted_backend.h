@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/backend.h"
@@ -33,6 +34,9 @@ class ScriptedBackend : public host::Backend {
                              std::vector<host::MouseEvent> mouse_events = {});
 
     void add_keys(const std::vector<host::Key>& keys);
+    // When each key arrives, by the program clock: the clock jumps there as the key is read,
+    // so that a wait between two keys shows. Keys past the list arrive at once.
+    void set_key_times(std::vector<std::int64_t> times) { key_times_ = std::move(times); }
     void add_text(std::string_view cp437_text);  // plain keys, one per character
 
     std::uint8_t read_code() override;
@@ -53,6 +57,8 @@ class ScriptedBackend : public host::Backend {
     std::vector<bool> starts_key_;  // whether codes_[i] is the first code of a key
     std::vector<host::MouseEvent> mouse_events_;
     std::size_t next_mouse_event_ = 0;
+    std::vector<std::int64_t> key_times_;
+    std::size_t keys_read_ = 0;
     std::size_t next_ = 0;
     std::int64_t now_ = 0;
     host::TextScreen shown_{};

@@ -26,9 +26,11 @@ void reset_machine() {
 }
 
 ScriptedRun run_scripted(const std::vector<host::Key>& keys, const std::function<void()>& body,
-                         const std::vector<host::MouseEvent>& mouse_events) {
+                         const std::vector<host::MouseEvent>& mouse_events,
+                         const std::vector<std::int64_t>& key_times) {
     reset_machine();
     ScriptedRun run{test::ScriptedBackend(keys, mouse_events)};
+    run.backend.set_key_times(key_times);
     host::use_backend(&run.backend);
     try {
         body();
