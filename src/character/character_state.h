@@ -2,6 +2,7 @@
 // struct, so that reset_character_state starts a run from CharacterState{} in one step.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "character/record.h"
@@ -21,10 +22,20 @@ struct LoadedMember {
     friend bool operator==(const LoadedMember&, const LoadedMember&) = default;
 };
 
+// A digit typed on the sheet, which a second one soon after on the same row joins.
+struct FirstDigit {
+    int row = -1;  // none awaits a second
+    std::int64_t ms = 0;
+    SheetValues before{};
+    bool changed = false;  // the first digit made a change of its own, which the second joins
+    friend bool operator==(const FirstDigit&, const FirstDigit&) = default;
+};
+
 struct CharacterState {
     LoadedMember loaded;
     int sheet_row = 0;  // the sheet's highlighted row, while it is open
     SheetHistory sheet_history;
+    FirstDigit first_digit;
     friend bool operator==(const CharacterState&, const CharacterState&) = default;
 };
 

@@ -165,13 +165,7 @@ bool end_sheet() {
 // A digit typed on a number row sets the value to it; a second one on the same row soon after
 // makes the two-digit number, one change with the first.
 constexpr std::int64_t second_digit_ms = 1500;
-struct FirstDigit {
-    int row = -1;  // none awaits a second
-    std::int64_t ms = 0;
-    SheetValues before{};
-    bool changed = false;  // the first digit made a change of its own, which the second joins
-};
-FirstDigit first_digit;
+FirstDigit& first_digit = character_state.first_digit;
 
 void type_digit(std::uint16_t digit) {
     std::uint16_t& value = value_of(current_row);
