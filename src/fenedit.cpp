@@ -56,7 +56,8 @@ constexpr const char* help_text =
     "               F10, Ctrl+S or Alt+0: save the member in place and leave\n"
     "               u or Alt+Backspace: undo the last change (a step, Tab, a name)\n"
     "               Ctrl+R or Ctrl+Y: redo what was undone\n"
-    "               0 to 9: type a number (a second digit soon after: two digits)\n";
+    "               0 to 9: type a number (a second digit soon after: two digits)\n"
+    "  Every screen Ctrl+L: draw the whole screen again\n";
 
 // Where help ends, as GNU programs end theirs.
 constexpr const char* report_text =

@@ -109,6 +109,7 @@ TEST(FeneditCommandLine, OptionsAndFolderWithoutATerminal) {
           "u or Alt+Backspace: undo",
           "Ctrl+R or Ctrl+Y: redo",
           "0 to 9: type a number",
+          "Ctrl+L: draw the whole screen again",
           "Esc: end the run",
           "man fenedit",
           "Report bugs at: <https://",

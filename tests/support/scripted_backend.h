@@ -43,6 +43,7 @@ class ScriptedBackend : public host::Backend {
     std::int64_t now_ms() override { return now_; }
     void sleep_until(std::int64_t ms) override;
     void present(const host::TextScreen& screen) override;
+    void repaint() override { ++repaints_; }
 
     // One frame per key asked for and per clock wait, in order.
     const std::vector<Frame>& frames() const { return frames_; }
@@ -51,6 +52,7 @@ class ScriptedBackend : public host::Backend {
     std::vector<Frame> key_frames() const;
     std::size_t keys_left() const { return codes_.size() - next_; }
     int presents() const { return presents_; }
+    int repaints() const { return repaints_; }
 
   private:
     std::vector<std::uint8_t> codes_;
@@ -64,6 +66,7 @@ class ScriptedBackend : public host::Backend {
     host::TextScreen shown_{};
     std::vector<Frame> frames_;
     int presents_ = 0;
+    int repaints_ = 0;
 };
 
 }  // namespace test

@@ -310,6 +310,11 @@ void TerminalBackend::present(const TextScreen& screen) {
     update_terminal();
 }
 
+void TerminalBackend::repaint() {
+    have_sent_ = false;
+    showing_too_small_ = false;
+}
+
 void TerminalBackend::handle_signals() {
     for (const int signal_number : tty_take_signals()) {
         switch (signal_number) {

@@ -61,6 +61,7 @@ class TerminalBackend : public Backend {
     void sleep_until(std::int64_t ms) override;
     void present(const TextScreen& screen) override;
     bool ending() override;
+    void repaint() override;
 
     // Before the terminal is given back: waits, a second at most, for the answers the terminal
     // still owes, and swallows them, so that none reaches the shell after the run.
