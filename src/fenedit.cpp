@@ -57,7 +57,9 @@ constexpr const char* help_text =
     "               u or Alt+Backspace: undo the last change (a step, Tab, a name)\n"
     "               Ctrl+R or Ctrl+Y: redo what was undone\n"
     "               0 to 9: type a number (a second digit soon after: two digits)\n"
-    "  Every screen Ctrl+L: draw the whole screen again\n";
+    "  Every screen Ctrl+L: draw the whole screen again\n"
+    "               F1 (? on the roster and the sheet): the screen's keys; the\n"
+    "               sheet's also lists the values changed, old -> new\n";
 
 // Where help ends, as GNU programs end theirs.
 constexpr const char* report_text =

@@ -7,6 +7,7 @@
 
 #include "character/character_state.h"
 #include "character/record.h"
+#include "character/sheet_help.h"
 #include "character/sheet_history.h"
 #include "character/sheet_layout.h"
 #include "character/sheet_text.h"
@@ -185,6 +186,11 @@ void type_digit(std::uint16_t digit) {
     first_digit = FirstDigit{current_row, now, before, note_change(before)};
 }
 
+bool help() {
+    show_sheet_help();
+    return true;
+}
+
 bool undo() {
     const SheetValues was = sheet_values();
     if (undo_change()) show_changed_rows(was);
@@ -246,7 +252,7 @@ struct SheetKey {
 
 constexpr std::array<host::Key, 3> save_keys = {host::key_f10, host::key_ctrl_s, host::key_alt_0};
 
-constexpr std::array<SheetKey, 16> sheet_keys = {{
+constexpr std::array<SheetKey, 18> sheet_keys = {{
     {host::key_up, all_rows, move_up, false},
     {host::key_down, all_rows, move_down, false},
     {host::key_left, value_rows, lower_by_one, true},
@@ -263,6 +269,8 @@ constexpr std::array<SheetKey, 16> sheet_keys = {{
     {host::key_alt_backspace, all_rows, undo, false},
     {host::key_ctrl_r, all_rows, redo, false},
     {host::key_ctrl_y, all_rows, redo, false},
+    {host::key_f1, all_rows, help, false},
+    {host::plain_key('?'), all_rows, help, false},
 }};
 
 void draw_values() {

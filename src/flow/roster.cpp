@@ -9,6 +9,7 @@
 
 #include "character/record.h"
 #include "character/sheet.h"
+#include "screen/help_window.h"
 #include "screen/keyboard.h"
 #include "screen/kit.h"
 
@@ -29,6 +30,15 @@ constexpr int name_column = 7, name_width = 23;
 constexpr std::uint8_t name_attribute = 0x70;
 constexpr int bar_column = 6, bar_width = 25;
 constexpr std::uint8_t bar_attribute = 0x5E;
+
+constexpr std::array<screen::HelpKey, 6> roster_help_keys = {{
+    {"Up, Down", "choose a member"},
+    {"Enter", "the member's sheet"},
+    {"Esc", "back to the file picker"},
+    {"Ctrl+L", "draw again"},
+    {"F1, ?", "this help"},
+    {"a click", "choose; again: open"},
+}};
 
 // A name's text, never past its 23 characters.
 std::string_view text_of(const std::array<char, 24>& name) {
@@ -135,6 +145,8 @@ void show_roster() {
                 edit_highlighted_member();
             } else if (key == host::key_esc) {
                 break;
+            } else if (key == host::key_f1 || key == host::plain_key('?')) {
+                screen::show_help("Keys of the party roster", roster_help_keys);
             } else if (const auto click = screen::last_click()) {
                 // A click chooses a member; on the chosen one it opens the sheet, as Enter.
                 int slot = 0;

@@ -14,6 +14,7 @@
 #include "host/cp437.h"
 #include "host/directory.h"
 #include "host/keys.h"
+#include "screen/help_window.h"
 #include "screen/keyboard.h"
 #include "screen/kit.h"
 #include "screen/kit_state.h"
@@ -22,6 +23,19 @@
 
 namespace screen {
 namespace {
+
+constexpr std::array<HelpKey, 10> picker_help_keys = {{
+    {"arrows", "choose an entry"},
+    {"PgUp, PgDn", "the view 3 rows up, down"},
+    {"Home, End", "first or last entry"},
+    {"a letter", "the next entry with it"},
+    {"Enter", "open the folder or file"},
+    {"Esc", "end the run"},
+    {"Ctrl+L", "draw again"},
+    {"F1", "this help"},
+    {"a click", "choose; again: open"},
+    {"the wheel", "the view up, down"},
+}};
 
 constexpr char cut_title_mark = '\xAE';  // «
 
@@ -122,6 +136,10 @@ std::optional<int> choose(Shown& shown, bool& read_a_key) {
         const host::Key key = current_key();
         if (key == host::key_enter) return shown.listing.bar;
         if (key == host::key_esc) return std::nullopt;
+        if (key == host::key_f1) {
+            show_help("Keys of the file picker", picker_help_keys);
+            continue;
+        }
         if (const auto click = last_click()) {
             const std::optional<int> entry = clicked_entry(shown, *click);
             if (entry && *entry == shown.listing.bar) return *entry;

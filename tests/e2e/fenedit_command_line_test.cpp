@@ -110,6 +110,7 @@ TEST(FeneditCommandLine, OptionsAndFolderWithoutATerminal) {
           "Ctrl+R or Ctrl+Y: redo",
           "0 to 9: type a number",
           "Ctrl+L: draw the whole screen again",
+          "F1 (? on the roster and the sheet)",
           "Esc: end the run",
           "man fenedit",
           "Report bugs at: <https://",
