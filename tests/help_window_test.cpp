@@ -80,10 +80,10 @@ TEST_F(HelpWindow, OpensOnEachScreenAndAnyKeyOnlyClosesIt) {
          {},
          key_f1,
          key_enter,
-         9,
+         10,
          "Keys of the file picker",
-         "arrows      choose an entry          Esc        end the run"},
-        {"picker, Esc", {}, key_f1, key_esc, 9, "Keys of the file picker", "arrows"},
+         "arrows      choose an entry          Ctrl+L     draw again"},
+        {"picker, Esc", {}, key_f1, key_esc, 10, "Keys of the file picker", "arrows"},
         {"roster",
          {key_right, key_enter},
          key_f1,
@@ -146,7 +146,7 @@ TEST_F(HelpWindow, AClickClosesIt) {
     const auto result = test::run_scripted(keys, flow::main, {{host::MouseAction::click, 10, 8}});
     const auto frames = result.key_frames();
     ASSERT_EQ(frames.size(), 3u);
-    expect_help_window(frames[1].screen, 9, "Keys of the file picker");
+    expect_help_window(frames[1].screen, 10, "Keys of the file picker");
     EXPECT_EQ(test::screen_dump(frames[2].screen), test::screen_dump(frames[0].screen));
 }
 

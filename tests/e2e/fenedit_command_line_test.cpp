@@ -111,6 +111,7 @@ TEST(FeneditCommandLine, OptionsAndFolderWithoutATerminal) {
           "0 to 9: type a number",
           "Ctrl+L: draw the whole screen again",
           "F1 (? on the roster and the sheet)",
+          "a pasted path (a file dropped on the terminal)",
           "Esc: end the run",
           "man fenedit",
           "Report bugs at: <https://",

@@ -73,8 +73,8 @@ TEST_F(ScreenKeys, TheHelpWindowsInTwentyFourRows) {
                                          {0, 27, " Keys of the file picker ", 0x74},
                                          {2, 4, "arrows", 0x74},
                                          {2, 16, "choose an entry", 0x70},
-                                         {8, 2, "└", 0x71},
-                                         {8, 77, "┘", 0x71}}));
+                                         {9, 2, "└", 0x71},
+                                         {9, 77, "┘", 0x71}}));
     session.send_keys({"Enter"});  // closes the window, opens nothing
     ASSERT_TRUE(wait_for_cells(session, picker));
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "host/paste.h"
+
 namespace test {
 
 ScriptedBackend::ScriptedBackend(std::vector<host::Key> keys,
@@ -34,6 +36,9 @@ std::uint8_t ScriptedBackend::read_code() {
     if (next_ < codes_.size() && !starts_key_[next_]) {
         if (codes_[next_] == host::key_mouse.code && next_mouse_event_ < mouse_events_.size()) {
             host::set_mouse_event(mouse_events_[next_mouse_event_++]);
+        }
+        if (codes_[next_] == host::key_paste.code && next_paste_ < pastes_.size()) {
+            host::set_pasted_text(pastes_[next_paste_++]);
         }
         return codes_[next_++];
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -37,6 +38,9 @@ class ScriptedBackend : public host::Backend {
     // When each key arrives, by the program clock: the clock jumps there as the key is read,
     // so that a wait between two keys shows. Keys past the list arrive at once.
     void set_key_times(std::vector<std::int64_t> times) { key_times_ = std::move(times); }
+    // Each host::key_paste among the keys stands for the next of these texts (UTF-8), which
+    // pasted_text() gives once the program has read it.
+    void set_pastes(std::vector<std::string> texts) { pastes_ = std::move(texts); }
     void add_text(std::string_view cp437_text);  // plain keys, one per character
 
     std::uint8_t read_code() override;
@@ -60,6 +64,8 @@ class ScriptedBackend : public host::Backend {
     std::vector<host::MouseEvent> mouse_events_;
     std::size_t next_mouse_event_ = 0;
     std::vector<std::int64_t> key_times_;
+    std::vector<std::string> pastes_;
+    std::size_t next_paste_ = 0;
     std::size_t keys_read_ = 0;
     std::size_t next_ = 0;
     std::int64_t now_ = 0;

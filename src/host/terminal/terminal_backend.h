@@ -11,6 +11,7 @@
 
 #include "host/backend.h"
 #include "host/mouse.h"
+#include "host/paste.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/renderer.h"
 #include "host/terminal/tty.h"
@@ -90,6 +91,7 @@ class TerminalBackend : public Backend {
     KeyDecoder decoder_;
     std::deque<std::uint8_t> codes_;
     std::deque<MouseEvent> mouse_events_;  // one for each key_mouse in codes_
+    std::deque<std::string> pastes_;       // one for each key_paste in codes_
     bool after_zero_ = false;              // the last code handed out announced a scan code
     TerminalSize size_;
     TextScreen wanted_{};
