@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "character/record.h"
@@ -31,11 +32,19 @@ struct FirstDigit {
     friend bool operator==(const FirstDigit&, const FirstDigit&) = default;
 };
 
+// The member the roster's c copied, for v to put in another place, in this file or another.
+struct CopiedMember {
+    SheetValues values;
+    std::string path;  // the save it came from
+    friend bool operator==(const CopiedMember&, const CopiedMember&) = default;
+};
+
 struct CharacterState {
     LoadedMember loaded;
     int sheet_row = 0;  // the sheet's highlighted row, while it is open
     SheetHistory sheet_history;
     FirstDigit first_digit;
+    std::optional<CopiedMember> copied;
     friend bool operator==(const CharacterState&, const CharacterState&) = default;
 };
 

@@ -112,6 +112,8 @@ TEST(FeneditCommandLine, OptionsAndFolderWithoutATerminal) {
           "Ctrl+L: draw the whole screen again",
           "F1 (? on the roster and the sheet)",
           "a pasted path (a file dropped on the terminal)",
+          "c: copy the member",
+          "v: replace the member with the copy",
           "Esc: end the run",
           "man fenedit",
           "Report bugs at: <https://",

@@ -84,7 +84,9 @@ TEST_F(ScreenKeys, TheHelpWindowsInTwentyFourRows) {
     session.send_text("?");
     ASSERT_TRUE(wait_for_cells(session, {{0, 27, " Keys of the party roster ", 0x74},
                                          {2, 4, "Up, Down", 0x74},
-                                         {6, 2, "└", 0x71}}));
+                                         {4, 4, "c", 0x74},
+                                         {4, 14, "copy the member", 0x70},
+                                         {7, 2, "└", 0x71}}));
     session.send_keys({"Down"});
     ASSERT_TRUE(wait_for_cells(session, roster));
 
