@@ -22,7 +22,7 @@ struct NamedKey {
 
 constexpr std::array<NamedKey, 26> named_keys = {{
     {0x01, 0x1B, key_esc, 0, 0, 0},  // wine reports these four without their character
-    {0x1C, 0x0D, key_enter, 0, 0, 0},        {0x0E, 0x08, key_backspace, 0, 0, 0x0E},
+    {0x1C, 0x0D, key_enter, 0, 0, 0},        {0x0E, 0x08, key_backspace, 0, 0, 0},
     {0x0F, 0x09, key_tab, 0x0F, 0x94, 0xA5},  // Shift+Tab is the PC's back tab, no Tab
     {0x48, 0x26, key_up, 0, 0x8D, 0x98},     {0x50, 0x28, key_down, 0, 0x91, 0xA0},
     {0x4B, 0x25, key_left, 0, 0x73, 0x9B},   {0x4D, 0x27, key_right, 0, 0x74, 0x9D},
@@ -96,6 +96,10 @@ void ConsoleKeys::translate(const ConsoleKeyEvent& event, std::vector<std::uint8
     if (alt_only && event.virtual_key == '0') {
         // Alt+0 saves on the sheet, where a terminal's F10 may open its menu instead
         once = {0, key_alt_0.code};
+    } else if (alt && named != nullptr && named->key == key_backspace) {
+        // Alt+Backspace undoes on the sheet; wine's console on a terminal reports the ESC DEL
+        // it is sent as with Ctrl held too
+        once = {0, key_alt_backspace.code};
     } else if (modified != 0) {
         once = {0, modified};
     } else if (unit >= 0xD800 && unit < 0xDC00) {
