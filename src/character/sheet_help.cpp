@@ -46,25 +46,32 @@ std::string shown(std::size_t row, std::uint16_t value) {
     return std::string(text.size() < 3 ? 3 - text.size() : 0, ' ') + text;
 }
 
+// "text old -> new", appended to: g++ 12 at -O3 takes prepending to a temporary for an overlap
+// (-Wrestrict).
+std::string change(std::string text, std::string_view was, std::string_view is) {
+    text += was;
+    text += " -> ";
+    text += is;
+    return text;
+}
+
 }  // namespace
 
 std::vector<std::string> changed_value_lines(const SheetValues& opened, const SheetValues& now,
                                              int rows) {
     std::vector<std::string> names, values;
     if (opened.nickname != now.nickname) {
-        names.push_back("Nickname: " + std::string(opened.nickname.data()) + " -> " +
-                        std::string(now.nickname.data()));
+        names.push_back(change("Nickname: ", opened.nickname.data(), now.nickname.data()));
     }
     if (opened.real_name != now.real_name) {
-        names.push_back("Real name: " + std::string(opened.real_name.data()) + " -> " +
-                        std::string(now.real_name.data()));
+        names.push_back(change("Real name: ", opened.real_name.data(), now.real_name.data()));
     }
     for (std::size_t row = age_row; row < sheet_layout.size(); ++row) {
         const std::uint16_t was = opened.fields[row - 2], is = now.fields[row - 2];
         if (was == is) continue;
         std::string label(label_of(row));
-        label.resize(18, ' ');
-        values.push_back(label + " " + shown(row, was) + " -> " + shown(row, is));
+        label.resize(19, ' ');
+        values.push_back(change(std::move(label), shown(row, was), shown(row, is)));
     }
     std::vector<std::string> lines;
     if (names.empty() && values.empty()) {
@@ -89,7 +96,10 @@ std::vector<std::string> changed_value_lines(const SheetValues& opened, const Sh
             left_out += i < 1 + names.size() ? 1 : (lines[i].size() > second_half ? 2 : 1);
         }
         lines.resize(most - 1);
-        lines.push_back("... and " + std::to_string(left_out) + " more");
+        std::string more = "... and ";
+        more += std::to_string(left_out);
+        more += " more";
+        lines.push_back(std::move(more));
     }
     return lines;
 }

@@ -60,7 +60,9 @@ bool paste_member() {
     if (!character::read_party_names(names)) return false;
     const std::string target = shown_name(name_of(names));
     const std::string source = shown_name(copied->values.real_name);
-    const std::string from = "from " + file_name(copied->path) + "?";
+    std::string from = "from ";  // appended to, as g++ 12 at -O3 wants (-Wrestrict)
+    from += file_name(copied->path);
+    from += '?';
     if (!screen::ask_yes_no({"Replace", target, "with the copy of", source, from, "",
                              "Y or Enter: replace", "N or Esc: leave it"})) {
         return false;

@@ -50,7 +50,10 @@ void show_help(std::string_view title, std::span<const HelpKey> keys,
         0) {
         return;
     }
-    const std::string heading = " " + std::string(title) + " ";
+    // Appended to: g++ 12 at -O3 takes prepending to a temporary for an overlap (-Wrestrict).
+    std::string heading = " ";
+    heading += title;
+    heading += ' ';
     const int width = help_right - help_left + 1;
     print_at(help_top, help_left + (width - static_cast<int>(heading.size())) / 2, key_attribute,
              heading);
