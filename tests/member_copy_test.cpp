@@ -34,11 +34,12 @@ void put_member(test::Bytes& bytes, int slot, const std::string& nickname,
     bytes[record::at(slot, record::sex)] = static_cast<std::uint8_t>(slot % 2);
     for (std::size_t i = 0; i < 7; ++i) {
         bytes[record::at(slot, record::attributes) + i] =
-            static_cast<std::uint8_t>(30 + 10 * slot + i);
+            static_cast<std::uint8_t>(30 + 10 * static_cast<std::size_t>(slot) + i);
         bytes[record::at(slot, record::attributes_copy) + i] = 0xEE;  // never read
     }
     for (std::size_t i = 0; i < 19; ++i) {
-        bytes[record::at(slot, record::skills) + i] = static_cast<std::uint8_t>(31 + 10 * slot + i);
+        bytes[record::at(slot, record::skills) + i] =
+            static_cast<std::uint8_t>(31 + 10 * static_cast<std::size_t>(slot) + i);
     }
     test::put_field(bytes, record::at(slot, record::nickname), nickname, 9);
     test::put_field(bytes, record::at(slot, record::real_name), name, 23);

@@ -109,20 +109,22 @@ TEST(NameEditorPaste, TypedTextCutAtTheFieldsLength) {
              Case{"an empty paste", "Wren", 9, "", {}, "Wren"},
          }) {
         SCOPED_TRACE(what);
+        const char* const first = start;  // named apart: a lambda takes no structured binding
+        const std::uint16_t most = max_length;
         std::array<char, 24> buffer;
         buffer.fill('X');
         std::memcpy(buffer.data(), start, std::strlen(start) + 1);
         std::vector<Key> keys = {key_paste};
         keys.insert(keys.end(), after.begin(), after.end());
         keys.push_back(key_enter);
-        auto run = test::run_scripted(keys,
-                                      [&] {
-                                          screen::hide_cursor();
-                                          screen::print_at(row, column, 0x5E, start);
-                                          character::edit_text_field(buffer.data(), row, column,
-                                                                     max_length);
-                                      },
-                                      {}, {}, {paste});
+        auto run =
+            test::run_scripted(keys,
+                               [&] {
+                                   screen::hide_cursor();
+                                   screen::print_at(row, column, 0x5E, first);
+                                   character::edit_text_field(buffer.data(), row, column, most);
+                               },
+                               {}, {}, {paste});
         ASSERT_FALSE(run.ran_out_of_keys);
         EXPECT_STREQ(buffer.data(), text);
         const std::string shown =
