@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/paste.h"
 #include "host/terminal/key_decoder.h"
 
 namespace {
@@ -17,6 +19,8 @@ bool known_scan_code(std::uint8_t code) {
     return (code >= 0x3B && code <= 0x44) || code == 0x85 || code == 0x86 ||
            (code >= 0x47 && code <= 0x49) || code == 0x4B || code == 0x4D ||
            (code >= 0x4F && code <= 0x53) || code == 0x81 ||  // 0x81: Alt+0
+           code == 0x0E ||                                    // Alt+Backspace
+           code == 0xFD ||                                    // a paste
            code == 0xFE;                                      // the mouse
 }
 
@@ -92,7 +96,8 @@ const std::vector<KeyForm>& key_forms() {
         {"\x1b"
          "0",
          {0, 0x81}},
-        {"\x13", {0x13}},  // Alt+0, Ctrl+S
+        {"\x13", {0x13}},         // Alt+0, Ctrl+S
+        {"\x1b\x7f", {0, 0x0E}},  // Alt+Backspace
         // What terminals send of their own: answers are swallowed, the mouse is a key.
         {"\x1b[?1;2c", {}},
         {"\x1b[?62;22;52c", {}},
@@ -100,6 +105,9 @@ const std::vector<KeyForm>& key_forms() {
         {"\x1b[<65;1;2M", {0, 0xFE}},
         {"\x1b[<0;3;4m", {}},
         {"\x1b[<35;3;4M", {}},
+        // A paste is one key, whatever it holds.
+        {"\x1b[200~ab\r\t\x1b[A\x1b[201~", {0, 0xFD}},
+        {"\x1b[200~\x1b[20\x1b\x1b[201~", {0, 0xFD}},
     };
     return forms;
 }
@@ -115,6 +123,7 @@ const std::vector<KeyForm>& kitty_forms() {
                                   {"\x1b[115;5u", {0x13}},
                                   {"\x1b[99;5u", {0x03}},
                                   {"\x1b[48;3u", {0, 0x81}},
+                                  {"\x1b[127;3u", {0, 0x0E}},
                                   {"\x1b[9;2u", {0x09}},
                                   {"\x1b[57414u", {0x0D}},
                                   {"\x1b[57419;129u", {0, 0x48}},
@@ -156,6 +165,20 @@ void expect_keys_as_sent(const std::uint8_t* data, std::size_t size, bool kitty)
     if (codes != want) fail("the keys sent are not the keys that came out");
 }
 
+// Each key_paste comes with its text.
+void expect_a_text_for_each_paste_key(host::KeyDecoder& decoder,
+                                      const std::vector<std::uint8_t>& codes, std::size_t from) {
+    std::size_t paste_keys = 0;
+    for (std::size_t i = from; i + 1 < codes.size(); ++i) {
+        if (codes[i] == 0) paste_keys += codes[++i] == 0xFD ? 1 : 0;
+    }
+    for (const std::string& text : decoder.take_pastes()) {
+        if (text.size() > host::paste_limit) fail("a paste longer than its limit");
+        if (paste_keys-- == 0) fail("a paste's text without its key");
+    }
+    if (paste_keys != 0) fail("a paste key without its text");
+}
+
 // Each key_mouse comes with one report.
 void expect_a_report_for_each_mouse_key(host::KeyDecoder& decoder,
                                         const std::vector<std::uint8_t>& codes, std::size_t from) {
@@ -185,6 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     decoder.expire(*due + 1, codes);
                     expect_whole_keys(codes, before);
                     expect_a_report_for_each_mouse_key(decoder, codes, before);
+                    expect_a_text_for_each_paste_key(decoder, codes, before);
                     if (decoder.deadline()) fail("still waiting after the deadline passed");
                     now = std::max(now, *due + 1);
                 }
@@ -193,6 +217,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             decoder.feed(data[i + 1], now, codes);
             expect_whole_keys(codes, before);
             expect_a_report_for_each_mouse_key(decoder, codes, before);
+            expect_a_text_for_each_paste_key(decoder, codes, before);
             if (decoder.wants_query()) decoder.query_sent(now);
             if (const auto due = decoder.deadline(); due && *due < now) {
                 fail("a deadline before the byte that set it");
@@ -201,6 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t before = codes.size();
         decoder.expire(now + 1'000'000, codes);
         expect_whole_keys(codes, before);
+        expect_a_text_for_each_paste_key(decoder, codes, before);
         if (decoder.deadline()) fail("a key left half received after every wait ran out");
     }
     expect_keys_as_sent(data, size, false);

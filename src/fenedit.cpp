@@ -53,11 +53,23 @@ constexpr const char* help_text =
     "Keys:\n"
     "  File picker  arrows, PgUp, PgDn, Home, End, a letter: choose an entry\n"
     "               Enter: open the folder or file   Esc: end the run, then any key\n"
+    "               a pasted path (a file dropped on the terminal): open that folder\n"
+    "               or save; in the name editor a paste is typed text, elsewhere\n"
+    "               nothing\n"
     "  Roster       Up, Down: choose a member   Enter: its sheet   Esc: back\n"
+    "               c: copy the member (kept for the run, for any save)\n"
+    "               v: replace the member with the copy, asked first (Y or N),\n"
+    "               written as F10 writes it\n"
     "  Sheet        Up, Down: choose a value    Left, Right: -1, +1\n"
     "               PgUp, PgDn: +10, -10        Tab: every value to 99\n"
     "               Enter: edit a name          Esc: leave without saving\n"
-    "               F10, Ctrl+S or Alt+0: save the member in place and leave\n";
+    "               F10, Ctrl+S or Alt+0: save the member in place and leave\n"
+    "               u or Alt+Backspace: undo the last change (a step, Tab, a name)\n"
+    "               Ctrl+R or Ctrl+Y: redo what was undone\n"
+    "               0 to 9: type a number (a second digit soon after: two digits)\n"
+    "  Every screen Ctrl+L: draw the whole screen again\n"
+    "               F1 (? on the roster and the sheet): the screen's keys; the\n"
+    "               sheet's also lists the values changed, old -> new\n";
 
 // Where help ends, as GNU programs end theirs.
 constexpr const char* report_text =

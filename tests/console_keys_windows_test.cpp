@@ -74,6 +74,10 @@ TEST(ConsoleKeys, KeysAsTheConsoleReportsThem) {
              Case{"Alt+0", down('0', 0x0B, u'0', alt), {0, 0x81}},
              Case{"Alt+0 without its character", down('0', 0x0B, 0, alt), {0, 0x81}},
              Case{"Alt+1, which nothing uses", down('1', 0x02, u'1', alt), {'1'}},
+             Case{"Alt+Backspace", down(0x08, 0x0E, 0x08, alt), {0, 0x0E}},
+             Case{"Alt+Backspace as wine's console on a terminal has it",
+                  down(0x08, 0x0E, 0x7F, alt | ctrl),
+                  {0, 0x0E}},
              Case{"a key with nothing to tell it", down(0, 0), {}},
          }) {
         EXPECT_EQ(translated({event}), codes) << key;

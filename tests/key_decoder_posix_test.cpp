@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/keys.h"
+#include "host/paste.h"
 #include "support/locales.h"
 
 namespace {
@@ -220,6 +221,73 @@ TEST(KeyDecoder, AltZeroIsAKeyOfItsOwn) {
          "00",
          {0, 0x81, '0'}},
         {"0", {'0'}},
+    });
+}
+
+// A bracketed paste is one key_paste whatever it holds, its text kept as it came: keys' bytes,
+// line breaks, a false start of the end marker. The key after it is a key again.
+TEST(KeyDecoder, APasteIsOneKeyWithItsText) {
+    struct PasteCase {
+        std::string bytes;
+        Codes codes;
+        std::vector<std::string> texts;
+    };
+    const std::string start = "\x1b[200~", end = "\x1b[201~";
+    for (const auto& [bytes, codes, texts] : {
+             PasteCase{start + "hello" + end, ext(0xFD), {"hello"}},
+             PasteCase{start + end, ext(0xFD), {""}},
+             PasteCase{start + "Q\r\n\tx" + end, ext(0xFD), {"Q\r\n\tx"}},
+             PasteCase{start + "a\x1b[Ab\x1b\x1b" + end, ext(0xFD), {"a\x1b[Ab\x1b\x1b"}},
+             PasteCase{start + "x\x1b[20y\x1b[201z" + end, ext(0xFD), {"x\x1b[20y\x1b[201z"}},
+             PasteCase{start + "\xc3\xa9\xe2\x82\xac" + end, ext(0xFD), {"\xc3\xa9\xe2\x82\xac"}},
+             PasteCase{"a" + start + "b" + end + "\x1b[A" + start + "c" + end,
+                       {'a', 0, 0xFD, 0, 0x48, 0, 0xFD},
+                       {"b", "c"}},
+             PasteCase{"\x1b[200;5~x", {'x'}, {}},  // not the paste's start: no key
+             PasteCase{end + "x", {'x'}, {}},       // an end without a start is dropped
+         }) {
+        host::KeyDecoder decoder(40, InputCharset::utf8);
+        Codes got;
+        for (const char c : bytes) decoder.feed(static_cast<std::uint8_t>(c), 0, got);
+        decoder.expire(1000, got);
+        EXPECT_EQ(got, codes) << testing::PrintToString(bytes);
+        EXPECT_EQ(decoder.take_pastes(), texts) << testing::PrintToString(bytes);
+    }
+}
+
+// A paste past the limit keeps its first bytes; one whose end never comes ends when nothing
+// more has come for the terminal's patience, as what came. Meanwhile the terminal is not asked.
+TEST(KeyDecoder, ALongPasteIsCutAndALostEndEndsIt) {
+    host::KeyDecoder decoder(40, InputCharset::utf8, true);
+    Codes got;
+    const std::string text(host::paste_limit + 100, 'x');
+    for (const char c : "\x1b[200~" + text + "\x1b[201~") {
+        decoder.feed(static_cast<std::uint8_t>(c), 0, got);
+    }
+    EXPECT_EQ(got, ext(0xFD));
+    const auto pastes = decoder.take_pastes();
+    ASSERT_EQ(pastes.size(), 1u);
+    EXPECT_EQ(pastes[0], text.substr(0, host::paste_limit));
+
+    got.clear();
+    for (const char c : std::string("\x1b[200~abc"))
+        decoder.feed(static_cast<std::uint8_t>(c), 0, got);
+    EXPECT_FALSE(decoder.wants_query());
+    decoder.expire(1000, got);  // a slow paste goes on
+    EXPECT_EQ(got, Codes{});
+    decoder.feed('d', 1500, got);
+    decoder.expire(1500 + host::answer_patience_ms + 1, got);
+    EXPECT_EQ(got, ext(0xFD));
+    EXPECT_EQ(decoder.take_pastes(), std::vector<std::string>{"abcd"});
+}
+
+// Alt+Backspace undoes on the sheet: ESC with either of the terminals' backspace bytes.
+TEST(KeyDecoder, AltBackspaceIsAKeyOfItsOwn) {
+    check({
+        {"\x1b\x7f", ext(0x0E)},
+        {"\x1b\x08", ext(0x0E)},
+        {"\x1b\x1b\x7f", {0x1B, 0, 0x0E}},
+        {"\x7f", {0x08}},
     });
 }
 
@@ -543,6 +611,8 @@ TEST(KeyDecoder, KittyKeyboardProtocolForms) {
              KittyCase{"\x1b[9;2u", {0x09}, {}},      // Shift+Tab, taken as Tab
              KittyCase{"\x1b[13;5u", {0x0D}, {}},     // Ctrl+Enter
              KittyCase{"\x1b[127;5u", {0x08}, {}},
+             KittyCase{"\x1b[127;3u", ext(0x0E), {}},   // Alt+Backspace
+             KittyCase{"\x1b[127;4u", {0x08}, {}},      // ... with Shift: the plain key
              KittyCase{"\x1b[57414u", {0x0D}, {}},      // the keypad's Enter
              KittyCase{"\x1b[57414;129u", {0x0D}, {}},  // ... with Num Lock on
              KittyCase{"\x1b[57419u", ext(0x48), {}},   // the keypad's arrows
@@ -856,10 +926,11 @@ TEST(KeyDecoder, FormsOfEachTerminal) {
 // Every key the decoder may deliver after a 0: the scan codes of the console's key table.
 bool is_scan_code(std::uint8_t code) {
     using namespace host;
-    for (const Key key :
-         {key_up,     key_down,   key_left, key_right, key_pgup, key_pgdn, key_home, key_end,
-          key_insert, key_delete, key_f1,   key_f2,    key_f3,   key_f4,   key_f5,   key_f6,
-          key_f7,     key_f8,     key_f9,   key_f10,   key_f11,  key_f12,  key_alt_0}) {
+    for (const Key key : {key_up,   key_down, key_left,   key_right,  key_pgup,  key_pgdn,
+                          key_home, key_end,  key_insert, key_delete, key_f1,    key_f2,
+                          key_f3,   key_f4,   key_f5,     key_f6,     key_f7,    key_f8,
+                          key_f9,   key_f10,  key_f11,    key_f12,    key_alt_0, key_alt_backspace,
+                          key_paste}) {
         if (key.code == code) return true;
     }
     return false;

@@ -4,6 +4,9 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -311,6 +314,51 @@ TEST(ProgramRun, APickerThatCannotGoOnEndsTheRunWithAMessage) {
         expect_closing_prompt(frames.back().screen);
         expect_plain_screen_at_the_end();
     }
+}
+
+// Ctrl+L on every screen, the name editor and the closing prompt among them: every cell is
+// sent again and nothing else happens; the run and the file are as without it.
+TEST(ProgramRun, CtrlLRepaintsEveryScreenAndIsNoKeyOfAny) {
+    test::TempDir temp{test::TempDir::moves_in};
+    std::string bytes(test::record::least_size, 'a');
+    bytes.replace(test::record::at(0, test::record::nickname), test::record::nickname.width,
+                  test::record::nickname.width, '\0');  // room to type
+    temp.make_file("A.SAV", bytes);
+    const host::Key ctrl_l = host::key_ctrl_l;
+    // picker, roster, sheet, name editor, sheet, roster, picker, closing prompt
+    const std::vector<host::Key> with = {
+        ctrl_l,    key_right, key_enter,      ctrl_l,    key_enter, ctrl_l,
+        key_enter, ctrl_l,    plain_key('x'), key_enter, ctrl_l,    key_esc,
+        ctrl_l,    key_esc,   ctrl_l,         key_esc,   ctrl_l,    plain_key('x')};
+    std::vector<host::Key> without;
+    for (const host::Key key : with) {
+        if (key != ctrl_l) without.push_back(key);
+    }
+    const auto plain = test::run_scripted(without, flow::main);
+    const auto repainted = test::run_scripted(with, flow::main);
+    EXPECT_FALSE(plain.ran_out_of_keys);
+    EXPECT_FALSE(repainted.ran_out_of_keys);
+    EXPECT_EQ(repainted.backend.repaints(), 8);
+    EXPECT_EQ(plain.backend.repaints(), 0);
+    const auto frames = repainted.key_frames();
+    ASSERT_EQ(frames.size(), with.size());
+    std::vector<std::string> after_each;  // the screen once each key other than Ctrl+L is read
+    for (std::size_t i = 0; i < with.size(); ++i) {
+        if (with[i] == ctrl_l) {
+            EXPECT_EQ(test::screen_dump(frames[i + 1].screen), test::screen_dump(frames[i].screen))
+                << "Ctrl+L as key " << i << " changed the screen";
+        } else {
+            after_each.push_back(test::screen_dump(frames[i].screen));
+        }
+    }
+    const auto plain_frames = plain.key_frames();
+    ASSERT_EQ(plain_frames.size(), after_each.size());
+    for (std::size_t i = 0; i < after_each.size(); ++i) {
+        EXPECT_EQ(after_each[i], test::screen_dump(plain_frames[i].screen)) << "key " << i;
+    }
+    EXPECT_EQ(test::row_text(frames[9].screen, 8, 23, 1), "x");  // typed in the name editor
+    std::ifstream file("A.SAV", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), bytes);
 }
 
 }  // namespace

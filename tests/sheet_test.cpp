@@ -357,7 +357,7 @@ TEST_F(Sheet, KeysThatDoNotActOnTheRowChangeNothing) {
              Case{5, plain_key('Q')},   Case{5, plain_key('D')},  Case{0, plain_key('H')},
              Case{5, Key{27, true}},    Case{5, Key{9, true}},    Case{0, Key{13, true}},
              Case{5, plain_key(0x44)},  Case{5, host::key_home},  Case{5, host::key_end},
-             Case{5, host::key_delete}, Case{5, host::key_f1},    Case{0, host::key_backspace},
+             Case{5, host::key_delete}, Case{5, host::key_f2},    Case{0, host::key_backspace},
              Case{0, plain_key(' ')},   Case{5, plain_key(0x1A)},
          }) {
         write_save(golden_slot, golden_fields, "Wren");

@@ -283,6 +283,24 @@ TEST_F(TerminalBackendTest, AfterAFailedOrShortWriteTheNextFrameSendsEveryCell) 
     }
 }
 
+// Ctrl+L's repaint: the next frame clears and sends every cell, though none changed.
+TEST_F(TerminalBackendTest, ARepaintSendsEveryCellAgain) {
+    host::TerminalBackend backend(pty.terminal(), options());
+    const host::TextScreen screen = sample_screen();
+    backend.present(screen);
+    pty.output();
+    backend.repaint();
+    backend.present(screen);
+    const std::string frame = pty.output();
+    EXPECT_TRUE(frame.starts_with("\x1b[?25l\x1b[0;30;40m\x1b[2J")) << frame;
+    test::TerminalModel terminal(25, 80);
+    terminal.feed("\x1b[3;5Hgarbage over the screen");
+    terminal.feed(frame);
+    expect_screen(terminal, screen);
+    backend.present(screen);
+    EXPECT_EQ(pty.output(), "");
+}
+
 // At 24 rows the top row is left out; a resize to 25 and back draws everything again.
 TEST_F(TerminalBackendTest, TwentyFourRowsLeaveOutTheTopRow) {
     pty.resize(24, 80);

@@ -34,18 +34,19 @@ TEST(Tty, RawWhileRunningAndGivenBackAsItWas) {
     EXPECT_EQ(raw.c_iflag & (IXON | ICRNL), 0u);
     EXPECT_EQ(raw.c_oflag & OPOST, 0u);
     EXPECT_EQ(raw.c_cc[VMIN], 1);
-    // alternate screen, autowrap off, cursor hidden, metaSendsEscape saved and on: sent in the
-    // first frame's write
+    // alternate screen, autowrap off, cursor hidden, metaSendsEscape saved and on, bracketed
+    // paste on: sent in the first frame's write
     EXPECT_EQ(pty.output(), "");
     ASSERT_TRUE(host::tty_write("frame"));
-    EXPECT_EQ(pty.output(), "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1036s\x1b[?1036hframe");
+    EXPECT_EQ(pty.output(), "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1036s\x1b[?1036h\x1b[?2004hframe");
     ASSERT_TRUE(host::tty_write("next"));
     EXPECT_EQ(pty.output(), "next");
 
     host::tty_restore();
     // each step undone, in reverse order
     EXPECT_EQ(pty.output(),
-              "\x1b[?1006l\x1b[?1000l\x1b[?1036r\x1b(B\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l");
+              "\x1b[?1006l\x1b[?1000l\x1b[?2004l\x1b[?1036r\x1b(B\x1b[0m\x1b[0 "
+              "q\x1b[?25h\x1b[?7h\x1b[?1049l");
     termios after{};
     ASSERT_EQ(::tcgetattr(pty.terminal(), &after), 0);
     EXPECT_EQ(after.c_lflag, before.c_lflag);

@@ -7,8 +7,11 @@
 
 #include "character/character_state.h"
 #include "character/record.h"
+#include "character/sheet_help.h"
+#include "character/sheet_history.h"
 #include "character/sheet_layout.h"
 #include "character/sheet_text.h"
+#include "host/backend.h"
 #include "host/keys.h"
 #include "screen/keyboard.h"
 #include "screen/kit.h"
@@ -53,6 +56,37 @@ void show_value(int row) {
                          value_of(row) == 0 ? male : female);
     } else {
         show_number(row, bar_attribute);
+    }
+}
+
+// A name's whole field, so a shorter text leaves nothing of a longer one.
+void show_name(int row, std::uint8_t attribute) {
+    const SheetRow& at = layout(row);
+    for (int i = 0; i < at.width; ++i)
+        screen::print_at(at.screen_row, at.column + i, attribute, " ");
+    screen::print_at(at.screen_row, at.column, attribute,
+                     row == nickname_row ? nickname.data() : real_name.data());
+}
+
+bool row_differs(int row, const SheetValues& was) {
+    if (row == nickname_row) return was.nickname != nickname;
+    if (row == real_name_row) return was.real_name != real_name;
+    return was.fields[static_cast<std::size_t>(row - 2)] != value_of(row);
+}
+
+// After an undo or a redo: only the rows whose values it changed are drawn again.
+void show_changed_rows(const SheetValues& was) {
+    for (int row = 0; row < static_cast<int>(sheet_layout.size()); ++row) {
+        if (!row_differs(row, was)) continue;
+        const std::uint8_t attribute = row == current_row ? bar_attribute : value_attribute;
+        if (row == nickname_row || row == real_name_row) {
+            show_name(row, attribute);
+        } else if (row == sex_row) {
+            screen::print_at(layout(row).screen_row, layout(row).column, attribute,
+                             value_of(row) == 0 ? male : female);
+        } else {
+            show_number(row, attribute);
+        }
     }
 }
 
@@ -129,6 +163,46 @@ bool end_sheet() {
     return false;
 }
 
+// A digit typed on a number row sets the value to it; a second one on the same row soon after
+// makes the two-digit number, one change with the first.
+constexpr std::int64_t second_digit_ms = 1500;
+FirstDigit& first_digit = character_state.first_digit;
+
+void type_digit(std::uint16_t digit) {
+    std::uint16_t& value = value_of(current_row);
+    const std::uint16_t maximum = layout(current_row).maximum;
+    const std::int64_t now = host::clock_ms();
+    if (first_digit.row == current_row && now - first_digit.ms <= second_digit_ms) {
+        if (first_digit.changed) forget_last_change();
+        value = std::min(static_cast<std::uint16_t>(value * 10 + digit), maximum);
+        show_value(current_row);
+        note_change(first_digit.before);
+        first_digit.row = -1;
+        return;
+    }
+    const SheetValues before = sheet_values();
+    value = std::min(digit, maximum);
+    show_value(current_row);
+    first_digit = FirstDigit{current_row, now, before, note_change(before)};
+}
+
+bool help() {
+    show_sheet_help();
+    return true;
+}
+
+bool undo() {
+    const SheetValues was = sheet_values();
+    if (undo_change()) show_changed_rows(was);
+    return true;
+}
+
+bool redo() {
+    const SheetValues was = sheet_values();
+    if (redo_change()) show_changed_rows(was);
+    return true;
+}
+
 // The sheet row a click is on: its label, the blank after it, or its value's cells.
 std::optional<int> clicked_row(host::MouseEvent click) {
     for (int row = 0; row < static_cast<int>(sheet_layout.size()); ++row) {
@@ -173,23 +247,30 @@ struct SheetKey {
     host::Key key;
     std::uint32_t rows;  // where the key acts; elsewhere it does nothing
     bool (*act)();
+    bool changes;  // what it does to the values is one change, for undo
 };
 
 constexpr std::array<host::Key, 3> save_keys = {host::key_f10, host::key_ctrl_s, host::key_alt_0};
 
-constexpr std::array<SheetKey, 12> sheet_keys = {{
-    {host::key_up, all_rows, move_up},
-    {host::key_down, all_rows, move_down},
-    {host::key_left, value_rows, lower_by_one},
-    {host::key_right, value_rows, raise_by_one},
-    {host::key_pgup, number_rows, raise_by_ten},
-    {host::key_pgdn, number_rows, lower_by_ten},
-    {host::key_tab, all_rows, fill_to_maximum},
-    {host::key_enter, name_rows, edit_name},
-    {host::key_esc, all_rows, end_sheet},
-    {host::key_f10, all_rows, end_sheet},
-    {host::key_ctrl_s, all_rows, end_sheet},
-    {host::key_alt_0, all_rows, end_sheet},
+constexpr std::array<SheetKey, 18> sheet_keys = {{
+    {host::key_up, all_rows, move_up, false},
+    {host::key_down, all_rows, move_down, false},
+    {host::key_left, value_rows, lower_by_one, true},
+    {host::key_right, value_rows, raise_by_one, true},
+    {host::key_pgup, number_rows, raise_by_ten, true},
+    {host::key_pgdn, number_rows, lower_by_ten, true},
+    {host::key_tab, all_rows, fill_to_maximum, true},
+    {host::key_enter, name_rows, edit_name, true},
+    {host::key_esc, all_rows, end_sheet, false},
+    {host::key_f10, all_rows, end_sheet, false},
+    {host::key_ctrl_s, all_rows, end_sheet, false},
+    {host::key_alt_0, all_rows, end_sheet, false},
+    {host::plain_key('u'), all_rows, undo, false},
+    {host::key_alt_backspace, all_rows, undo, false},
+    {host::key_ctrl_r, all_rows, redo, false},
+    {host::key_ctrl_y, all_rows, redo, false},
+    {host::key_f1, all_rows, help, false},
+    {host::plain_key('?'), all_rows, help, false},
 }};
 
 void draw_values() {
@@ -220,20 +301,36 @@ bool edit_character() {
     draw_sheet_text();
     draw_values();
     current_row = nickname_row;
+    start_history();
+    first_digit = FirstDigit{};
     for (;;) {
         screen::read_key();
+        const host::Key key = screen::current_key();
+        if (!key.extended && key.code >= '0' && key.code <= '9') {
+            if ((number_rows & (1u << current_row)) != 0) {
+                type_digit(static_cast<std::uint16_t>(key.code - '0'));
+            }
+            continue;
+        }
+        first_digit.row = -1;  // any other key ends a typed number
         if (const auto click = screen::last_click()) {
-            if (!take_click(*click)) return true;
+            const SheetValues before = sheet_values();  // a click may edit a name
+            const bool goes_on = take_click(*click);
+            note_change(before);
+            if (!goes_on) return true;
             continue;
         }
         if (const int turn = screen::last_wheel_turn(); turn != 0) {
             static_cast<void>(turn < 0 ? move_up() : move_down());
             continue;
         }
-        const host::Key key = screen::current_key();
         for (const SheetKey& entry : sheet_keys) {
             if (entry.key != key) continue;
-            if ((entry.rows & (1u << current_row)) != 0 && !entry.act()) return true;
+            if ((entry.rows & (1u << current_row)) == 0) break;
+            const SheetValues before = sheet_values();
+            const bool goes_on = entry.act();
+            if (entry.changes) note_change(before);
+            if (!goes_on) return true;
             break;
         }
     }

@@ -4,6 +4,7 @@
 
 #include "character/sheet.h"
 #include "character/sheet_layout.h"
+#include "host/paste.h"
 #include "screen/keyboard.h"
 #include "screen/kit.h"
 
@@ -16,6 +17,17 @@ void edit_text_field(char* text, std::uint16_t row, std::uint16_t column,
     screen::set_cursor(row, column + static_cast<int>(length));
     for (;;) {
         screen::read_key();
+        if (screen::current_key() == host::key_paste) {
+            // Typed text: the characters the name can hold, no line break or Tab acting as a key.
+            for (const char c : host::printable_cp437(host::pasted_text())) {
+                if (length >= max_length) break;
+                text[length++] = c;
+            }
+            text[length] = '\0';
+            screen::print_at(row, column, bar_attribute, std::string_view(text, length));
+            screen::set_cursor(row, column + static_cast<int>(length));
+            continue;
+        }
         if (screen::key_extended != 0) continue;
         const std::uint8_t code = screen::key_code;
         if (code == host::key_enter.code) break;

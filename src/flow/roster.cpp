@@ -9,6 +9,8 @@
 
 #include "character/record.h"
 #include "character/sheet.h"
+#include "flow/member_copy.h"
+#include "screen/help_window.h"
 #include "screen/keyboard.h"
 #include "screen/kit.h"
 
@@ -29,6 +31,17 @@ constexpr int name_column = 7, name_width = 23;
 constexpr std::uint8_t name_attribute = 0x70;
 constexpr int bar_column = 6, bar_width = 25;
 constexpr std::uint8_t bar_attribute = 0x5E;
+
+constexpr std::array<screen::HelpKey, 8> roster_help_keys = {{
+    {"Up, Down", "choose a member"},
+    {"Enter", "the member's sheet"},
+    {"c", "copy the member"},
+    {"v", "put the copy here"},
+    {"Esc", "back to the file picker"},
+    {"Ctrl+L", "draw again"},
+    {"F1, ?", "this help"},
+    {"a click", "choose; again: open"},
+}};
 
 // A name's text, never past its 23 characters.
 std::string_view text_of(const std::array<char, 24>& name) {
@@ -82,6 +95,16 @@ RosterClick clicked(host::MouseEvent click, int& slot) {
     return on_line ? RosterClick::member : RosterClick::nothing;
 }
 
+// The lines show what the file now holds (the bar is drawn over them again); if it cannot be
+// read, the old lines stay, and the user has been told.
+void reread_names() {
+    character::PartyNames names{};
+    if (character::read_names(names) != character::SaveFailure::none) return;
+    for (int slot = 0; slot < character::party_size; ++slot) {
+        rewrite_line(slot, name_attribute, text_of(names[static_cast<std::size_t>(slot)]));
+    }
+}
+
 void edit_highlighted_member() {
     take_name_from_line();
     if (!character::edit_character()) return;  // it opened no window and has told the user
@@ -91,14 +114,7 @@ void edit_highlighted_member() {
     if (saved) {
         rewrite_line(party_slot, bar_attribute, text_of(character::real_name));
     } else if (save) {
-        // Another program may have changed the file: the lines show what it now holds. The
-        // user has been told; if the file cannot be read either, the old lines stay.
-        character::PartyNames names{};
-        if (character::read_names(names) == character::SaveFailure::none) {
-            for (int slot = 0; slot < character::party_size; ++slot) {
-                rewrite_line(slot, name_attribute, text_of(names[static_cast<std::size_t>(slot)]));
-            }
-        }
+        reread_names();  // another program may have changed the file
     }
 }
 
@@ -135,6 +151,12 @@ void show_roster() {
                 edit_highlighted_member();
             } else if (key == host::key_esc) {
                 break;
+            } else if (key == host::plain_key('c')) {
+                copy_member();
+            } else if (key == host::plain_key('v')) {
+                if (paste_member()) reread_names();
+            } else if (key == host::key_f1 || key == host::plain_key('?')) {
+                screen::show_help("Keys of the party roster", roster_help_keys);
             } else if (const auto click = screen::last_click()) {
                 // A click chooses a member; on the chosen one it opens the sheet, as Enter.
                 int slot = 0;

@@ -27,6 +27,10 @@ std::int64_t clock_ms() {
     return backend().now_ms();
 }
 
+void repaint_screen() {
+    backend().repaint();
+}
+
 bool run_ending() {
     return current != nullptr && current->ending();
 }

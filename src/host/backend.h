@@ -21,6 +21,9 @@ class Backend {
     virtual void present(const TextScreen& screen) = 0;
     // Whether a signal that ends the run has come, which the next wait will act on.
     virtual bool ending() { return false; }
+    // The next present sends every cell, whatever the terminal shows now (another program may
+    // have written over it).
+    virtual void repaint() {}
 };
 
 void use_backend(Backend* backend);
@@ -32,6 +35,9 @@ std::int64_t clock_ms();
 
 // Shows the screen, then sleeps until the clock reaches `ms`.
 void clock_sleep_until(std::int64_t ms);
+
+// Every cell again at the next wait (Ctrl+L).
+void repaint_screen();
 
 // Whether the run is about to end, for work long enough to give up instead (no backend: no).
 bool run_ending();

@@ -16,6 +16,9 @@ constexpr Key key_tab{0x09, false};
 constexpr Key key_enter{0x0D, false};
 constexpr Key key_esc{0x1B, false};
 constexpr Key key_ctrl_s{0x13, false};
+constexpr Key key_ctrl_l{0x0C, false};
+constexpr Key key_ctrl_r{0x12, false};
+constexpr Key key_ctrl_y{0x19, false};
 
 constexpr Key key_f1{0x3B, true};
 constexpr Key key_f2{0x3C, true};
@@ -39,6 +42,7 @@ constexpr Key key_down{0x50, true};
 constexpr Key key_pgdn{0x51, true};
 constexpr Key key_insert{0x52, true};
 constexpr Key key_delete{0x53, true};
+constexpr Key key_alt_backspace{0x0E, true};  // the PC's scan code for Alt with Backspace
 constexpr Key key_alt_0{0x81, true};  // ESC 0: the PC's scan code for Alt with the top row's 0
 
 constexpr Key plain_key(std::uint8_t code) {

@@ -8,7 +8,12 @@ std::uint8_t key_code = 0;
 std::uint8_t key_extended = 0;
 
 void read_key() {
-    const std::uint8_t first = host::console_read();
+    std::uint8_t first = host::console_read();
+    // Ctrl+L draws the screen again on every screen, and is no key of any.
+    while (first == host::key_ctrl_l.code) {
+        host::repaint_screen();
+        first = host::console_read();
+    }
     // Only a first code of 0 announces an extended key; 0xE0 is an ordinary character.
     if (first == 0) {
         key_extended = 1;

@@ -14,7 +14,8 @@ namespace screen {
 extern std::uint8_t key_code;
 extern std::uint8_t key_extended;
 
-// Waits for a key and sets key_code and key_extended.
+// Waits for a key and sets key_code and key_extended. Ctrl+L is taken here: it has every
+// cell sent again and the wait goes on.
 void read_key();
 
 // The last key as one value, so that a plain code is never taken for an extended one.

@@ -14,6 +14,10 @@ constexpr std::size_t message_width = 28;
 
 void show_message(const std::vector<std::string_view>& lines);
 
+// The same window as a question: true for Y, y or Enter, false for N, n or Esc; every other
+// key, and a click, is ignored.
+bool ask_yes_no(const std::vector<std::string_view>& lines);
+
 // `text` as lines of the message's width, at most `most` of them; a longer text keeps its end,
 // after "...".
 std::vector<std::string> wrapped_lines(std::string_view text, std::size_t most);

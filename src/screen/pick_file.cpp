@@ -14,14 +14,31 @@
 #include "host/cp437.h"
 #include "host/directory.h"
 #include "host/keys.h"
+#include "host/paste.h"
+#include "screen/help_window.h"
 #include "screen/keyboard.h"
 #include "screen/kit.h"
 #include "screen/kit_state.h"
 #include "screen/message.h"
+#include "screen/pasted_path.h"
 #include "screen/picker_listing.h"
 
 namespace screen {
 namespace {
+
+constexpr std::array<HelpKey, 11> picker_help_keys = {{
+    {"arrows", "choose an entry"},
+    {"PgUp, PgDn", "the view 3 rows up, down"},
+    {"Home, End", "first or last entry"},
+    {"a letter", "the next entry with it"},
+    {"Enter", "open the folder or file"},
+    {"Esc", "end the run"},
+    {"Ctrl+L", "draw again"},
+    {"F1", "this help"},
+    {"a click", "choose; again: open"},
+    {"the wheel", "the view up, down"},
+    {"a paste", "open its folder or save"},
+}};
 
 constexpr char cut_title_mark = '\xAE';  // «
 
@@ -112,9 +129,51 @@ std::optional<int> clicked_entry(const Shown& shown, host::MouseEvent click) {
     return entry_at(listing, view_row, offset);
 }
 
+// A folder or a save file that a paste named.
+struct Pasted {
+    bool folder;
+    std::string path;  // absolute, as the system resolves it
+};
+
+// What the pasted text names, looked up from `directory` (the listing's, and the working
+// directory, which is current again afterwards): a folder, a file that matches the pattern, or
+// nothing.
+std::optional<Pasted> pasted_target(const std::string& text, const std::string& directory,
+                                    const std::string& pattern) {
+    const std::string path = pasted_path(text, host::path_separator);
+    if (path.empty()) return std::nullopt;
+    std::optional<Pasted> found;
+    if (host::change_directory(path)) {
+        if (const auto now = host::working_directory()) found = Pasted{true, *now};
+    } else {
+        const std::size_t cut = path.find_last_of(host::path_separator == '/' ? "/" : "/\\");
+        const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+        std::string parent = cut == std::string::npos ? "." : path.substr(0, cut + 1);
+        const auto now = host::matches_pattern(pattern, name) && host::change_directory(parent)
+                             ? host::working_directory()
+                             : std::nullopt;
+        bool is_file = false;
+        if (now) {
+            host::list_directory(*now, [&](std::string_view entry, host::EntryKind kind) {
+                is_file = entry == name && kind == host::EntryKind::file;
+                return !is_file;
+            });
+        }
+        if (is_file) {
+            found = Pasted{false, *now};
+            if (!found->path.ends_with(host::path_separator)) found->path += host::path_separator;
+            found->path += name;
+        }
+    }
+    static_cast<void>(host::change_directory(directory));
+    return found;
+}
+
 // The keys of one listing until Enter or Esc; Enter gives the highlighted entry. A click moves
-// the bar, a click under the bar is Enter (so is a double click), the wheel pages the view.
-std::optional<int> choose(Shown& shown, bool& read_a_key) {
+// the bar, a click under the bar is Enter (so is a double click), the wheel pages the view. A
+// paste that names a folder or a save ends it too, with `pasted` set; any other is ignored.
+std::optional<int> choose(Shown& shown, bool& read_a_key, const std::string& directory,
+                          const std::string& pattern, std::optional<Pasted>& pasted) {
     for (;;) {
         draw(shown);
         read_key();
@@ -122,6 +181,15 @@ std::optional<int> choose(Shown& shown, bool& read_a_key) {
         const host::Key key = current_key();
         if (key == host::key_enter) return shown.listing.bar;
         if (key == host::key_esc) return std::nullopt;
+        if (key == host::key_paste) {
+            pasted = pasted_target(host::pasted_text(), directory, pattern);
+            if (pasted) return std::nullopt;
+            continue;
+        }
+        if (key == host::key_f1) {
+            show_help("Keys of the file picker", picker_help_keys);
+            continue;
+        }
         if (const auto click = last_click()) {
             const std::optional<int> entry = clicked_entry(shown, *click);
             if (entry && *entry == shown.listing.bar) return *entry;
@@ -200,8 +268,29 @@ int walk(const PickerArguments& arguments, const std::string& start, const std::
                        directory, pattern);
         draw(shown);
         if (arguments.on_open != nullptr) arguments.on_open();
-        const std::optional<int> chosen = choose(shown, result.read_a_key);
+        std::optional<Pasted> pasted;
+        const std::optional<int> chosen =
+            choose(shown, result.read_a_key, directory, pattern, pasted);
         close_window();
+        if (pasted && !pasted->folder) {
+            result.path = pasted->path;
+            return kit_ok;
+        }
+        if (pasted) {
+            // Listed as if walked into; a folder that went in between is told as one.
+            const bool changed = host::change_directory(pasted->path);
+            const auto now = changed ? host::working_directory() : std::nullopt;
+            last_entered = PickerEntry{};
+            last_entered.name = pasted->path + host::path_separator;
+            last_entered.directory = true;
+            entered = &last_entered;
+            if (!now) {
+                report_folder(last_entered, FolderStep::enter, errno);
+                return kit_directory_failed;
+            }
+            directory = *now;
+            continue;
+        }
         if (!chosen) return kit_escape;
         PickerEntry entry = listing.entries[static_cast<std::size_t>(*chosen)];
         if (!entry.directory) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "host/paste.h"
+
 namespace test {
 
 ScriptedBackend::ScriptedBackend(std::vector<host::Key> keys,
@@ -35,10 +37,15 @@ std::uint8_t ScriptedBackend::read_code() {
         if (codes_[next_] == host::key_mouse.code && next_mouse_event_ < mouse_events_.size()) {
             host::set_mouse_event(mouse_events_[next_mouse_event_++]);
         }
+        if (codes_[next_] == host::key_paste.code && next_paste_ < pastes_.size()) {
+            host::set_pasted_text(pastes_[next_paste_++]);
+        }
         return codes_[next_++];
     }
     frames_.push_back(Frame{shown_, true, now_});
     if (next_ == codes_.size()) throw ScriptExhausted();
+    if (keys_read_ < key_times_.size()) now_ = std::max(now_, key_times_[keys_read_]);
+    ++keys_read_;
     return codes_[next_++];
 }
 

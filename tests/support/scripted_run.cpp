@@ -26,9 +26,13 @@ void reset_machine() {
 }
 
 ScriptedRun run_scripted(const std::vector<host::Key>& keys, const std::function<void()>& body,
-                         const std::vector<host::MouseEvent>& mouse_events) {
+                         const std::vector<host::MouseEvent>& mouse_events,
+                         const std::vector<std::int64_t>& key_times,
+                         const std::vector<std::string>& pastes) {
     reset_machine();
     ScriptedRun run{test::ScriptedBackend(keys, mouse_events)};
+    run.backend.set_key_times(key_times);
+    run.backend.set_pastes(pastes);
     host::use_backend(&run.backend);
     try {
         body();

@@ -2,6 +2,7 @@
 // a new kit and console, and the given keys.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,8 +23,12 @@ struct ScriptedRun {
 // Resets the machine and the program's globals, then runs `body` on the keys. The run ends
 // when `body` returns or when it asks for a key past the script.
 // Each host::key_mouse among the keys stands for the next of `mouse_events`.
+// `key_times`: when each key arrives by the program clock (ScriptedBackend::set_key_times);
+// `pastes`: the text of each host::key_paste (ScriptedBackend::set_pastes).
 ScriptedRun run_scripted(const std::vector<host::Key>& keys, const std::function<void()>& body,
-                         const std::vector<host::MouseEvent>& mouse_events = {});
+                         const std::vector<host::MouseEvent>& mouse_events = {},
+                         const std::vector<std::int64_t>& key_times = {},
+                         const std::vector<std::string>& pastes = {});
 
 // Resets everything the program keeps between steps: screen, console, kit, globals.
 void reset_machine();

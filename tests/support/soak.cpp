@@ -154,6 +154,47 @@ bool written_by_save(long offset) {
 void check_save(const Bytes& before, const Bytes& after, int slot, const Shown& shown,
                 const fs::path& path);
 
+// The roster is in front: its frame and legend, no message or help window over them.
+bool roster_in_front(const host::TextScreen& screen) {
+    return screen.at(8, 4).character == 0xDA && screen.at(9, 4).character == 0xB3 &&
+           screen.at(9, 3).character != 0xB3 && shows(screen, 13, 11, " Esc to Quit ");
+}
+
+// The roster's question whether to put the copy over the chosen member.
+bool asks_to_replace(const host::TextScreen& screen) {
+    return shows(screen, 9, 5, "Replace") && shows(screen, 15, 5, "Y or Enter: replace");
+}
+
+// What a sheet would show of the member at `slot` of a file: the copy the roster's c takes.
+Shown member_as_shown(const Bytes& file, int slot) {
+    const auto member =
+        static_cast<std::size_t>(character::record_start + character::record_size * slot);
+    const auto text = [&](std::size_t offset, std::size_t width) {
+        std::string value;
+        for (std::size_t k = 0; k < width && file[member + offset + k] != 0; ++k) {
+            value += static_cast<char>(file[member + offset + k]);
+        }
+        return value;
+    };
+    Shown shown;
+    shown.nickname = text(44, 9);
+    shown.nickname.resize(9, ' ');
+    shown.real_name = text(19, 23);
+    // As the roster's line is read back: trailing blanks and codes 9 to 13 cut.
+    while (!shown.real_name.empty() &&
+           (shown.real_name.back() == ' ' ||
+            (shown.real_name.back() >= 9 && shown.real_name.back() <= 13))) {
+        shown.real_name.pop_back();
+    }
+    shown.real_name.resize(23, ' ');
+    shown.male = file[member + 5] == 0;
+    shown.values[0] = file[member];
+    shown.values[1] = -1;
+    for (std::size_t k = 0; k < 7; ++k) shown.values[2 + k] = file[member + 75 + k];
+    for (std::size_t k = 0; k < 19; ++k) shown.values[9 + k] = file[member + 89 + k];
+    return shown;
+}
+
 // A failed check says too whether the save wrote anything at all.
 void check_save_of(const Bytes& before, const Bytes& after, int slot, const Shown& shown,
                    const fs::path& path) {
@@ -219,6 +260,18 @@ class SoakBackend : public host::Backend {
         if (key == host::key_f10 && sheet_takes_f10(shown_)) {
             pending_ =
                 Pending{fs::path(character::save_path), character::party_slot, read_sheet(shown_)};
+        }
+        // The roster's c copies the member as the file holds it; v and a yes write it as a save.
+        if (key == host::plain_key('c') && roster_in_front(shown_)) {
+            const auto known = files_.find(fs::weakly_canonical(character::save_path));
+            if (known == files_.end()) throw SoakFailed("a roster of a file not of the soak");
+            copied_ = member_as_shown(known->second, character::party_slot);
+        }
+        const bool yes =
+            key == host::plain_key('y') || key == host::plain_key('Y') || key == host::key_enter;
+        if (yes && asks_to_replace(shown_)) {
+            if (!copied_) throw SoakFailed("the roster asks to put a copy never taken");
+            pending_ = Pending{fs::path(character::save_path), character::party_slot, *copied_};
         }
         if (!key.extended) return key.code;
         scan_code_ = key.code;
@@ -288,6 +341,7 @@ class SoakBackend : public host::Backend {
     std::map<fs::path, Bytes>& files_;
     std::optional<std::uint8_t> scan_code_;
     std::optional<Pending> pending_;
+    std::optional<Shown> copied_;
     std::set<std::pair<fs::path, int>> saved_;
     host::TextScreen shown_;
     std::int64_t now_ = 0;

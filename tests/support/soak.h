@@ -1,6 +1,7 @@
 // The whole program on random keys: arrows, PgUp and PgDn, Tab, typed names, F10, Esc and
 // Enter, over save files of random bytes and sizes, with every save checked against the sheet
-// the user saw when F10 was pressed.
+// the user saw when F10 was pressed, and every member the roster's v put in place against the
+// member its c copied.
 #pragma once
 
 #include <cstdint>

@@ -8,12 +8,16 @@
 
 #include "host/cp437.h"
 #include "host/keys.h"
+#include "host/paste.h"
 #include "host/terminal/kitty_keys.h"
 
 namespace host {
 namespace {
 
 constexpr std::uint8_t esc = 0x1B;
+// What brackets a paste (mode 2004): ESC [ 200 ~ before it, and this after it.
+constexpr std::uint32_t paste_start_number = 200;
+constexpr std::string_view paste_end = "\x1b[201~";
 
 // The shapes a key's escape sequence comes in; m is a modifier (Shift, Ctrl, ...), which is
 // taken as the plain key.
@@ -158,6 +162,8 @@ KeyDecoder::KeyDecoder(int escape_delay_ms, InputCharset charset, bool ask_termi
       asking_(ask_terminal) {}
 
 std::optional<std::int64_t> KeyDecoder::deadline() const {
+    // A paste ends with its end marker; only a terminal that lost it ends one by silence.
+    if (state_ == State::paste) return last_byte_ms_ + answer_patience_ms;
     // While the terminal's answer is awaited it, not a timer, ends a half-received key: it
     // comes after the key's rest, however slow the link. Its own ESC may come alone, too.
     if (asking_ && queries_pending_ > 0) {
@@ -170,7 +176,7 @@ std::optional<std::int64_t> KeyDecoder::deadline() const {
 }
 
 bool KeyDecoder::wants_query() const {
-    return asking_ && state_ != State::ground && queries_pending_ == 0;
+    return asking_ && state_ != State::ground && state_ != State::paste && queries_pending_ == 0;
 }
 
 void KeyDecoder::query_sent(std::int64_t ms) {
@@ -190,6 +196,7 @@ void KeyDecoder::expire(std::int64_t ms, std::vector<std::uint8_t>& codes) {
     const auto due = deadline();
     if (!due || ms <= *due) return;
     if (state_ == State::escape) codes.push_back(esc);
+    if (state_ == State::paste) finish_paste(codes);
     state_ = State::ground;
     utf8_ = Utf8Decoder{};
     locale_state_ = std::mbstate_t{};
@@ -214,6 +221,10 @@ void KeyDecoder::feed(std::uint8_t byte, std::int64_t ms, std::vector<std::uint8
             return utf8(byte, codes);
         case State::locale_char:
             return locale_char(byte, codes);
+        case State::paste:
+            paste(byte);
+            if (paste_end_seen_ == paste_end.size()) finish_paste(codes);
+            return;
     }
 }
 
@@ -253,6 +264,10 @@ void KeyDecoder::escape(std::uint8_t byte, std::vector<std::uint8_t>& codes) {
         state_ = State::ground;
         codes.push_back(0);
         codes.push_back(key_alt_0.code);
+    } else if (byte == 0x7F || byte == 0x08) {
+        state_ = State::ground;  // Alt+Backspace: undo on the sheet
+        codes.push_back(0);
+        codes.push_back(key_alt_backspace.code);
     } else {
         state_ = State::ground;  // Alt with another key, or a sequence no key has
     }
@@ -314,6 +329,12 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte, std::vector<std::uint8_t>& 
     if (marker_ == '<' && !foreign_) return take_mouse_report(final_byte, codes);
     if (foreign_ || marker_ != 0 || number_count_ > 2) return;
     const Number& first = numbers_[0];
+    if (final_byte == '~' && number_count_ == 1 && first.value == paste_start_number) {
+        state_ = State::paste;
+        paste_bytes_.clear();
+        paste_end_seen_ = 0;
+        return;
+    }
     const bool modifier_given = number_count_ < 2 || numbers_[1].digits > 0;
     if (final_byte == '~' || final_byte == '$' || final_byte == '^' || final_byte == '@') {
         if (number_count_ > 0 && first.digits > 0 && modifier_given) {
@@ -359,6 +380,53 @@ void KeyDecoder::take_mouse_report(std::uint8_t final_byte, std::vector<std::uin
     mouse_reports_.push_back(MouseReport{action, numbers_[2].value, numbers_[1].value});
     codes.push_back(0);
     codes.push_back(key_mouse.code);
+}
+
+void KeyDecoder::paste(std::uint8_t byte) {
+    if (byte == static_cast<std::uint8_t>(paste_end[paste_end_seen_])) {
+        ++paste_end_seen_;
+        return;
+    }
+    // What looked like the end marker was text; only its ESC can begin the marker again.
+    const std::string_view text = paste_end.substr(0, paste_end_seen_);
+    paste_end_seen_ = 0;
+    for (const char c : text) {
+        if (paste_bytes_.size() < paste_limit) paste_bytes_.push_back(c);
+    }
+    if (byte == esc) {
+        paste_end_seen_ = 1;
+    } else if (paste_bytes_.size() < paste_limit) {
+        paste_bytes_.push_back(static_cast<char>(byte));
+    }
+}
+
+void KeyDecoder::finish_paste(std::vector<std::uint8_t>& codes) {
+    state_ = State::ground;
+    std::string text;
+    if (charset_ == InputCharset::utf8) {
+        text = std::move(paste_bytes_);  // checked where it is used, as every name is
+    } else {
+        std::mbstate_t state{};
+        for (const char c : paste_bytes_) {
+            wchar_t wide = 0;
+            const std::size_t length = std::mbrtowc(&wide, &c, 1, &state);
+            if (length == static_cast<std::size_t>(-2)) continue;
+            if (length == static_cast<std::size_t>(-1)) {
+                state = std::mbstate_t{};
+                continue;
+            }
+            append_utf8(text, length == 0 ? U'\0' : static_cast<char32_t>(wide));
+        }
+    }
+    paste_bytes_.clear();
+    paste_end_seen_ = 0;
+    pastes_.push_back(std::move(text));
+    codes.push_back(0);
+    codes.push_back(key_paste.code);
+}
+
+std::vector<std::string> KeyDecoder::take_pastes() {
+    return std::exchange(pastes_, {});
 }
 
 bool KeyDecoder::take_keyboard_report() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "host/mouse.h"
@@ -66,12 +67,14 @@ class KeyDecoder {
     bool take_keyboard_report();
     // The mouse reports whose key_mouse came out since the last call, in order.
     std::vector<MouseReport> take_mouse_reports();
+    // The texts, as UTF-8, of the pastes whose key_paste came out since the last call.
+    std::vector<std::string> take_pastes();
 
     // Read the kitty keyboard protocol's key forms (while it is pushed).
     void use_kitty_keys(bool on) { kitty_keys_ = on; }
 
   private:
-    enum class State { ground, escape, csi, ss3, linux_fkey, utf8, locale_char };
+    enum class State { ground, escape, csi, ss3, linux_fkey, utf8, locale_char, paste };
 
     // One per state: each takes the byte, or goes back to ground and hands it on.
     void ground(std::uint8_t byte, std::vector<std::uint8_t>& codes);
@@ -81,6 +84,9 @@ class KeyDecoder {
     void linux_fkey(std::uint8_t byte, std::vector<std::uint8_t>& codes);
     void utf8(std::uint8_t byte, std::vector<std::uint8_t>& codes);
     void locale_char(std::uint8_t byte, std::vector<std::uint8_t>& codes);
+    // Between ESC [ 200 ~ and ESC [ 201 ~: text, kept until the end comes.
+    void paste(std::uint8_t byte);
+    void finish_paste(std::vector<std::uint8_t>& codes);
 
     void start_sequence(State state);
     void finish_csi(std::uint8_t final_byte, std::vector<std::uint8_t>& codes);
@@ -107,6 +113,9 @@ class KeyDecoder {
     bool keyboard_report_ = false;
     bool kitty_keys_ = false;
     std::vector<MouseReport> mouse_reports_;
+    std::string paste_bytes_;         // the paste so far, as the terminal sent it
+    std::size_t paste_end_seen_ = 0;  // bytes of the end marker matched so far
+    std::vector<std::string> pastes_;
     std::int64_t query_ms_ = 0;  // when the oldest query still awaited went out
 
     // A CSI or SS3 sequence's numbers so far: ESC [ 1 ; 5 A holds 1 and 5.

@@ -49,6 +49,7 @@ void kitty_key_codes(std::uint32_t code, std::uint32_t modifiers,
                      std::vector<std::uint8_t>& codes) {
     const std::uint32_t held = (modifiers > 0 ? modifiers - 1 : 0) & ~lock_bits;
     if ((held & ~(shift | alt | ctrl)) != 0) return;  // Super, Hyper, Meta: no console key
+    if (held == alt && (code == 127 || code == 8)) return push(key_alt_backspace, codes);
     // A key of its own, modifiers taken as the plain key, as for the other terminals' forms.
     for (const KittyKey& entry : kitty_keys) {
         if (entry.code == code) return push(entry.key, codes);

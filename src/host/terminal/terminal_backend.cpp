@@ -197,6 +197,10 @@ std::uint8_t TerminalBackend::read_code() {
         set_mouse_event(mouse_events_.front());
         mouse_events_.pop_front();
     }
+    if (after_zero_ && code == key_paste.code && !pastes_.empty()) {
+        set_pasted_text(std::move(pastes_.front()));
+        pastes_.pop_front();
+    }
     after_zero_ = !after_zero_ && code == 0;
     return code;
 }
@@ -240,6 +244,8 @@ void TerminalBackend::wait_for_input() {
 void TerminalBackend::queue(const std::vector<std::uint8_t>& decoded) {
     const std::vector<MouseReport> reports = decoder_.take_mouse_reports();
     std::size_t report = 0;
+    std::vector<std::string> pastes = decoder_.take_pastes();
+    std::size_t paste = 0;
     // Keys pressed on a terminal too small to show the screen go nowhere, but for the way out.
     if (showing_too_small_ && quits_too_small(decoded)) end_from_too_small();
     if (showing_too_small_) return;
@@ -256,6 +262,11 @@ void TerminalBackend::queue(const std::vector<std::uint8_t>& decoded) {
             mouse_events_.push_back(MouseEvent{at.action, static_cast<std::uint8_t>(row),
                                                static_cast<std::uint8_t>(column)});
             codes_.insert(codes_.end(), {0, key_mouse.code});
+        } else if (decoded[i] == 0 && i + 1 < decoded.size() && decoded[i + 1] == key_paste.code) {
+            ++i;
+            if (paste == pastes.size()) continue;
+            pastes_.push_back(std::move(pastes[paste++]));
+            codes_.insert(codes_.end(), {0, key_paste.code});
         } else if (decoded[i] == 0 && i + 1 < decoded.size()) {
             codes_.push_back(decoded[i++]);  // an extended key: its scan code is no Ctrl+Z
             codes_.push_back(decoded[i]);
@@ -308,6 +319,11 @@ void TerminalBackend::present(const TextScreen& screen) {
     wanted_ = screen;
     have_wanted_ = true;
     update_terminal();
+}
+
+void TerminalBackend::repaint() {
+    have_sent_ = false;
+    showing_too_small_ = false;
 }
 
 void TerminalBackend::handle_signals() {

@@ -11,6 +11,7 @@
 
 #include "host/backend.h"
 #include "host/mouse.h"
+#include "host/paste.h"
 #include "host/terminal/key_decoder.h"
 #include "host/terminal/renderer.h"
 #include "host/terminal/tty.h"
@@ -61,6 +62,7 @@ class TerminalBackend : public Backend {
     void sleep_until(std::int64_t ms) override;
     void present(const TextScreen& screen) override;
     bool ending() override;
+    void repaint() override;
 
     // Before the terminal is given back: waits, a second at most, for the answers the terminal
     // still owes, and swallows them, so that none reaches the shell after the run.
@@ -89,6 +91,7 @@ class TerminalBackend : public Backend {
     KeyDecoder decoder_;
     std::deque<std::uint8_t> codes_;
     std::deque<MouseEvent> mouse_events_;  // one for each key_mouse in codes_
+    std::deque<std::string> pastes_;       // one for each key_paste in codes_
     bool after_zero_ = false;              // the last code handed out announced a scan code
     TerminalSize size_;
     TextScreen wanted_{};

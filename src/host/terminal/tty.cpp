@@ -19,14 +19,17 @@
 namespace host {
 
 // Alternate screen, autowrap off, cursor hidden until a frame places it, and xterm's Alt keys
-// as ESC and the key (metaSendsEscape, saved first): otherwise Alt+0 comes as a "°".
-const std::string_view tty_enter_bytes = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1036s\x1b[?1036h";
+// as ESC and the key (metaSendsEscape, saved first): otherwise Alt+0 comes as a "°". Then
+// bracketed paste, so that a paste comes marked as one and is never taken for keys.
+const std::string_view tty_enter_bytes =
+    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[?1036s\x1b[?1036h"
+    "\x1b[?2004h";
 // The mouse reports off (also when never turned on: a crashed program may have left them),
-// metaSendsEscape as it was, the ordinary character set (a frame cut short may have left line
-// drawing on), colours and cursor shape back to the terminal's, cursor shown, autowrap on, main
-// screen back.
+// bracketed paste off, metaSendsEscape as it was, the ordinary character set (a frame cut short may
+// have left line drawing on), colours and cursor shape back to the terminal's, cursor shown,
+// autowrap on, main screen back.
 const std::string_view tty_leave_bytes =
-    "\x1b[?1006l\x1b[?1000l\x1b[?1036r\x1b(B\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+    "\x1b[?1006l\x1b[?1000l\x1b[?2004l\x1b[?1036r\x1b(B\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
 
 namespace {
 

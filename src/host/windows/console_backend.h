@@ -23,6 +23,7 @@ class ConsoleBackend : public Backend {
     std::int64_t now_ms() override;
     void sleep_until(std::int64_t ms) override;
     void present(const TextScreen& screen) override;
+    void repaint() override { have_sent_ = false; }
 
   private:
     void read_events();

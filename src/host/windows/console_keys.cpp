@@ -96,6 +96,10 @@ void ConsoleKeys::translate(const ConsoleKeyEvent& event, std::vector<std::uint8
     if (alt_only && event.virtual_key == '0') {
         // Alt+0 saves on the sheet, where a terminal's F10 may open its menu instead
         once = {0, key_alt_0.code};
+    } else if (alt && named != nullptr && named->key == key_backspace) {
+        // Alt+Backspace undoes on the sheet; wine's console on a terminal reports the ESC DEL
+        // it is sent as with Ctrl held too
+        once = {0, key_alt_backspace.code};
     } else if (modified != 0) {
         once = {0, modified};
     } else if (unit >= 0xD800 && unit < 0xDC00) {

@@ -1,6 +1,7 @@
 // fenedit.exe under wine in tmux: the picker on a drive of its own with Windows paths, the
 // roster, the sheet, a save checked byte by byte, and the console given back as it was; the
-// user's Quick Edit and code page; names from the command line; the commands' text.
+// user's Quick Edit and code page; names from the command line; the commands' text; the keys
+// beyond the screens' own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -426,6 +427,87 @@ TEST(WineConsole, TheCommandsTextOnTheConsoleWhateverItsCodePage) {
     const test::TerminalModel screen = session.capture();
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(screen.row_text(row, 0, 14), "Renée Marlowe ") << session.capture_text();
+    }
+}
+
+// The keys beyond the screens' own on the Windows console: F1's help window and a key closing
+// it, the roster's c and v with its question, and u taking a step back on the sheet.
+TEST(WineConsole, HelpCopyAndUndo) {
+    ASSERT_FALSE(wine::prefix().empty())
+        << "no wine prefix: run this through ctest --preset windows";
+    const test::TempDir saves;
+    const e2e::ProcessResult made = e2e::run_process(
+        {WINE_RUN, MAKE_SAMPLES_EXE, on_drive_z(saves.path)}, {{}, {}, first_start});
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    const std::string before = bytes_of(saves.path / "PARTY1.SAV");
+    e2e::TmuxSession session(e2e::session_options({WINE_RUN, FENEDIT_EXE}, saves.path));
+    ASSERT_TRUE(session.wait_until(
+        [](const test::TerminalModel& s) { return bar_text(s, 9, 11) == "..\\"; }, first_start))
+        << session.capture_text();
+
+    session.send_keys({"F1"});
+    ASSERT_TRUE(session.wait_for_text("Keys of the file picker")) << session.capture_text();
+    session.send_keys({"Enter"});  // closes it, opens nothing
+    ASSERT_TRUE(session.wait_until([](const test::TerminalModel& s) {
+        return !s.contains("Keys of the file picker") && bar_text(s, 9, 11) == "..\\";
+    })) << session.capture_text();
+
+    session.send_keys({"Down", "Enter"});  // PARTY1.SAV
+    ASSERT_TRUE(session.wait_for_text("Esc to Quit")) << session.capture_text();
+    session.send_text("c");
+    ASSERT_TRUE(session.wait_for_text("Copied:")) << session.capture_text();
+    session.send_text("x");
+    session.send_keys({"Down", "Down"});
+    session.send_text("v");
+    ASSERT_TRUE(session.wait_for_text("with the copy of")) << session.capture_text();
+    session.send_text("y");
+    ASSERT_TRUE(session.wait_until([](const test::TerminalModel& s) {
+        return bar_text(s, 9, 12).find("Aldric Fenwood") != std::string::npos &&
+               !s.contains("Saving stats");
+    })) << session.capture_text();
+
+    // The sheet of the copy: two steps up, u and Alt+Backspace take them back, Ctrl+Y puts
+    // one back and u takes it again.
+    session.send_keys({"Enter"});
+    ASSERT_TRUE(session.wait_for_text("F10 to save and quit")) << session.capture_text();
+    const auto age = static_cast<unsigned char>(before[record_start]);
+    const auto age_shown = [&](int value) {
+        return session.wait_until([&](const test::TerminalModel& s) {
+            return bar_text(s, 8, 24).find(std::to_string(value)) != std::string::npos;
+        });
+    };
+    session.send_keys({"Down", "Down", "Right", "Right"});
+    ASSERT_TRUE(age_shown(age + 2)) << session.capture_text();
+    session.send_text("u");
+    ASSERT_TRUE(age_shown(age + 1)) << session.capture_text();
+    session.send_keys({"M-BSpace"});
+    ASSERT_TRUE(age_shown(age)) << session.capture_text();
+    session.send_keys({"C-y"});
+    ASSERT_TRUE(age_shown(age + 1)) << session.capture_text();
+    session.send_text("u");
+    ASSERT_TRUE(age_shown(age)) << session.capture_text();
+    session.send_keys({"Escape"});
+    ASSERT_TRUE(session.wait_for_text("Esc to Quit")) << session.capture_text();
+    session.send_keys({"Escape"});
+    session.send_keys({"Escape"});
+    ASSERT_TRUE(session.wait_for_text("Hit a key to continue")) << session.capture_text();
+    session.send_keys({"x"});
+    ASSERT_TRUE(session.wait_for_exit(30s)) << session.capture_text();
+
+    // Member 2 holds member 0's fields; the rest of the file is as it was.
+    const std::string after = bytes_of(saves.path / "PARTY1.SAV");
+    ASSERT_EQ(after.size(), before.size());
+    const long from = record_start, to = record_start + 2 * record_size;
+    for (long i = 0; i < static_cast<long>(after.size()); ++i) {
+        const long in_record = i - to;
+        const bool written =
+            in_record == 0 || in_record == 5 || (in_record >= 19 && in_record < 42) ||
+            (in_record >= 44 && in_record < 53) || (in_record >= 75 && in_record < 108);
+        const long source =
+            in_record >= 82 && in_record < 89 ? from + in_record - 7 : from + in_record;
+        const char want = written ? before[static_cast<std::size_t>(source)]
+                                  : before[static_cast<std::size_t>(i)];
+        ASSERT_EQ(after[static_cast<std::size_t>(i)], want) << "PARTY1.SAV byte " << i;
     }
 }
 
