@@ -125,51 +125,94 @@ const std::string& background_text(const ModeTexts& t, std::uint8_t attribute) {
 
 // ESC [ and m around the parameters.
 constexpr std::size_t sgr_frame = 3;
+// mlterm drops every number of a sequence after the 10th: a longer change goes in two.
+constexpr int most_numbers = 10;
 
-std::size_t full_size(const ModeTexts& t, std::uint8_t attribute, ColourMode mode) {
-    if (mode == ColourMode::monochrome) {
-        return sgr_frame +
-               t.monochrome[static_cast<std::size_t>(monochrome_look(attribute))].size();
-    }
-    return sgr_frame + 2 + foreground_text(t, attribute).size() + 1 +
-           background_text(t, attribute).size() + (blinks(attribute) ? 2 : 0);
+// The parameter groups of one change (reset, foreground, background, blink), each of which
+// must stay whole within a sequence.
+struct Groups {
+    std::array<std::string_view, 4> texts;
+    std::size_t count = 0;
+    void add(std::string_view text) { texts[count++] = text; }
+};
+
+int numbers_in(std::string_view text) {
+    return 1 + static_cast<int>(std::count(text.begin(), text.end(), ';'));
 }
 
-// The size of the sequence that sets only what differs, with its separators.
-std::size_t partial_size(const ModeTexts& t, std::uint8_t from, std::uint8_t to) {
+// Calls `sequence_start(first)` where a sequence begins and `group(text)` for each group.
+template <typename Start, typename Group>
+void walk(const Groups& groups, Start sequence_start, Group group) {
+    int numbers = 0;
+    for (std::size_t k = 0; k < groups.count; ++k) {
+        const int here = numbers_in(groups.texts[k]);
+        const bool starts = k == 0 || numbers + here > most_numbers;
+        if (starts) numbers = 0;
+        sequence_start(k == 0, starts);
+        group(groups.texts[k]);
+        numbers += here;
+    }
+}
+
+std::size_t groups_size(const Groups& groups) {
     std::size_t size = 0;
-    int parts = 0;
-    if (foreground(from) != foreground(to)) size += foreground_text(t, to).size(), ++parts;
-    if (background(from) != background(to)) size += background_text(t, to).size(), ++parts;
-    if (blinks(from) != blinks(to)) size += blinks(to) ? 1 : 2, ++parts;
-    return sgr_frame + size + static_cast<std::size_t>(parts - 1);
+    walk(
+        groups, [&](bool, bool starts) { size += starts ? sgr_frame : 1; },
+        [&](std::string_view text) { size += text.size(); });
+    return size;
+}
+
+void append_groups(std::string& out, const Groups& groups) {
+    walk(
+        groups,
+        [&](bool first, bool starts) {
+            if (!starts) {
+                out += ';';
+                return;
+            }
+            if (!first) out += 'm';
+            out += "\x1b[";
+        },
+        [&](std::string_view text) { out += text; });
+    out += 'm';
+}
+
+Groups full_groups(const ModeTexts& t, std::uint8_t attribute, ColourMode mode) {
+    Groups groups;
+    if (mode == ColourMode::monochrome) {
+        groups.add(t.monochrome[static_cast<std::size_t>(monochrome_look(attribute))]);
+        return groups;
+    }
+    groups.add("0");
+    groups.add(foreground_text(t, attribute));
+    groups.add(background_text(t, attribute));
+    if (blinks(attribute)) groups.add("5");
+    return groups;
+}
+
+// Only what differs.
+Groups partial_groups(const ModeTexts& t, std::uint8_t from, std::uint8_t to) {
+    Groups groups;
+    if (foreground(from) != foreground(to)) groups.add(foreground_text(t, to));
+    if (background(from) != background(to)) groups.add(background_text(t, to));
+    if (blinks(from) != blinks(to)) groups.add(blinks(to) ? "5" : "25");
+    return groups;
+}
+
+std::size_t full_size(const ModeTexts& t, std::uint8_t attribute, ColourMode mode) {
+    return groups_size(full_groups(t, attribute, mode));
+}
+
+std::size_t partial_size(const ModeTexts& t, std::uint8_t from, std::uint8_t to) {
+    return groups_size(partial_groups(t, from, to));
 }
 
 void append_full(std::string& out, const ModeTexts& t, std::uint8_t attribute, ColourMode mode) {
-    out += "\x1b[";
-    if (mode == ColourMode::monochrome) {
-        out += t.monochrome[static_cast<std::size_t>(monochrome_look(attribute))];
-    } else {
-        out += "0;";
-        out += foreground_text(t, attribute);
-        out += ';';
-        out += background_text(t, attribute);
-        if (blinks(attribute)) out += ";5";
-    }
-    out += 'm';
+    append_groups(out, full_groups(t, attribute, mode));
 }
 
 void append_partial(std::string& out, const ModeTexts& t, std::uint8_t from, std::uint8_t to) {
-    out += "\x1b[";
-    const std::size_t start = out.size();
-    auto part = [&](std::string_view text) {
-        if (out.size() != start) out += ';';
-        out += text;
-    };
-    if (foreground(from) != foreground(to)) part(foreground_text(t, to));
-    if (background(from) != background(to)) part(background_text(t, to));
-    if (blinks(from) != blinks(to)) part(blinks(to) ? "5" : "25");
-    out += 'm';
+    append_groups(out, partial_groups(t, from, to));
 }
 
 }  // namespace
