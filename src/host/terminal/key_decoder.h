@@ -67,6 +67,10 @@ class KeyDecoder {
     // The mouse reports whose key_mouse came out since the last call, in order.
     std::vector<MouseReport> take_mouse_reports();
 
+    // The terminal answered the synchronized output query (CSI ? 2026 $ p) that it has the
+    // mode: a frame sent between CSI ? 2026 h and l shows at once, never half drawn.
+    bool synchronized_output() const { return synchronized_output_; }
+
     // Read the kitty keyboard protocol's key forms (while it is pushed).
     void use_kitty_keys(bool on) { kitty_keys_ = on; }
 
@@ -106,6 +110,7 @@ class KeyDecoder {
     int queries_pending_ = 0;
     bool keyboard_report_ = false;
     bool kitty_keys_ = false;
+    bool synchronized_output_ = false;
     std::vector<MouseReport> mouse_reports_;
     std::int64_t query_ms_ = 0;  // when the oldest query still awaited went out
 
@@ -119,6 +124,7 @@ class KeyDecoder {
     std::array<Number, max_numbers> numbers_{};
     std::size_t number_count_ = 0;  // numbers begun: a digit or a ';' begins one
     std::uint8_t marker_ = 0;       // a private marker (< = > ?) before the numbers, or 0
+    bool mode_report_ = false;      // CSI ? ... $: a mode's report (DECRPM) ends in y
     bool foreign_ = false;  // a byte no key's sequence has: the sequence is dropped at its end
 
     Utf8Decoder utf8_;

@@ -26,6 +26,9 @@ struct TerminalOptions {
     // Ask for the kitty keyboard protocol too, and push it when the terminal has it.
     bool kitty_keys = false;
     bool mouse = false;  // report clicks and the wheel
+    // Ask whether the terminal has synchronized output (mode 2026) and, where it does, send
+    // big frames inside it, so that they never show half drawn (FENEDIT_SYNC=0: never).
+    bool synchronized_frames = false;
     // What the environment asks for that cannot be had, one line each, for standard error.
     std::vector<std::string> warnings;
 };
