@@ -383,12 +383,28 @@ TEST_F(TerminalBackendTest, ALoneEscComesWithTheTerminalsAnswer) {
 
 // The keyboard protocol is asked for at start and pushed only when the terminal reports it;
 // every way out pops it before the leave bytes, and setting up again pushes it again.
-// The run's end waits for an answer still owed, so that it does not reach the shell.
+// The run's end waits for an answer still owed by a terminal that answers, so that it does
+// not reach the shell; one that has not answered once is waited for no longer than an Esc.
 TEST_F(TerminalBackendTest, TheEndTakesTheAnswersStillOwed) {
     host::TerminalOptions asking = options();
     asking.ask_terminal = true;
+    {
+        host::TerminalBackend silent(pty.terminal(), asking);
+        EXPECT_EQ(pty.output(), "\x1b[c");
+        const std::int64_t start = silent.now_ms();
+        silent.take_owed_answers();
+        EXPECT_LT(silent.now_ms() - start, 400);
+    }
     host::TerminalBackend backend(pty.terminal(), asking);
     EXPECT_EQ(pty.output(), "\x1b[c");
+    // Answered, then an Up whose ESC asks again, and whose rest comes before the answer.
+    pty.type("\x1b[?1;2c\x1b");
+    std::thread rest_of_key([this] {
+        EXPECT_EQ(pty.output(), "\x1b[c");
+        pty.type("[A");
+    });
+    EXPECT_EQ(read_codes(backend, 2), (std::vector<std::uint8_t>{0, 0x48}));
+    rest_of_key.join();
     std::thread slow_terminal([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         pty.type("\x1b[?1;");

@@ -386,6 +386,7 @@ void KeyDecoder::take_report(std::uint8_t final_byte) {
     // One answer for each query; one that was given up on may still come.
     if (queries_pending_ > 0) --queries_pending_;
     asking_ = may_ask_;
+    answered_ = true;
 }
 
 void KeyDecoder::ss3(std::uint8_t byte, std::vector<std::uint8_t>& codes) {

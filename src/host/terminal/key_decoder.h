@@ -60,6 +60,8 @@ class KeyDecoder {
     int queries_pending() const { return queries_pending_; }
     // False once a query went unanswered for answer_patience_ms; an answer turns it on again.
     bool asking() const { return asking_; }
+    // Whether the terminal has answered a query at all.
+    bool answered() const { return answered_; }
 
     // The keyboard protocol query (CSI ? u) was answered since the last call: the terminal
     // has the kitty keyboard protocol, whose key forms are read from then on.
@@ -111,6 +113,7 @@ class KeyDecoder {
     bool keyboard_report_ = false;
     bool kitty_keys_ = false;
     bool synchronized_output_ = false;
+    bool answered_ = false;
     std::vector<MouseReport> mouse_reports_;
     std::int64_t query_ms_ = 0;  // when the oldest query still awaited went out
 

@@ -286,8 +286,10 @@ void TerminalBackend::suspend() {
 }
 
 void TerminalBackend::take_owed_answers() {
+    // A terminal that never answered may never answer: no longer than the Esc wait for it.
     constexpr std::int64_t most_ms = 1000;
-    const std::int64_t give_up = now_ms() + most_ms;
+    const std::int64_t give_up =
+        now_ms() + (decoder_.answered() ? most_ms : std::int64_t{options_.escape_delay_ms});
     while (decoder_.asking() && decoder_.queries_pending() > 0) {
         const std::int64_t left = give_up - now_ms();
         if (left <= 0) return;

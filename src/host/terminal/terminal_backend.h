@@ -65,8 +65,9 @@ class TerminalBackend : public Backend {
     void present(const TextScreen& screen) override;
     bool ending() override;
 
-    // Before the terminal is given back: waits, a second at most, for the answers the terminal
-    // still owes, and swallows them, so that none reaches the shell after the run.
+    // Before the terminal is given back: waits, a second at most (the Esc wait at most for a
+    // terminal that has not answered once), for the answers the terminal still owes, and
+    // swallows them, so that none reaches the shell after the run.
     void take_owed_answers();
 
   private:
