@@ -316,9 +316,9 @@ std::string render_frame(const TextScreen* shown, const TextScreen& now,
     // Drawn straight into the frame; an upward try that costs less takes their place.
     const std::size_t rows_start = out.size();
     DrawnRows drawn = draw_rows(out, changes, now, settings, terminal, false);
-    // The order of the rows decides where the colours change: a bar moving up costs a change
-    // less drawn from the top, in the pen the frame began with. Where both cost the same, the
-    // one that ends in that pen goes, since the screens keep drawing in it (a bar's colour).
+    // The order of the rows decides where the colours change: a bar moving either way costs a
+    // change less when the row in the pen the frame began with goes first. Where both cost the
+    // same, the one that ends in that pen goes, since the screens keep drawing in it.
     if (!redraw && std::count(changes.rows.begin(), changes.rows.end(), true) > 1) {
         std::string upward_bytes;
         const DrawnRows upward = draw_rows(upward_bytes, changes, now, settings, terminal, true);
