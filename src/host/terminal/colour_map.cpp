@@ -96,6 +96,7 @@ std::string monochrome_parameters(int look) {
 struct ModeTexts {
     std::array<std::array<std::string, 16>, 2> colours;  // [0] foreground, [1] background
     std::array<std::string, 8> monochrome;               // by look
+    int colour_numbers = 1;                              // the numbers in each colour's text
 };
 
 const ModeTexts& texts(ColourMode mode) {
@@ -112,6 +113,8 @@ const ModeTexts& texts(ColourMode mode) {
         for (int look = 0; look < 8; ++look) {
             entry->monochrome[static_cast<std::size_t>(look)] = monochrome_parameters(look);
         }
+        const std::string& any = entry->colours[0][0];
+        entry->colour_numbers = 1 + static_cast<int>(std::count(any.begin(), any.end(), ';'));
     }
     return *entry;
 }
@@ -132,60 +135,51 @@ constexpr int most_numbers = 10;
 // must stay whole within a sequence.
 struct Groups {
     std::array<std::string_view, 4> texts;
+    std::array<int, 4> numbers{};
     std::size_t count = 0;
-    void add(std::string_view text) { texts[count++] = text; }
+    int total = 0;  // numbers
+    std::size_t text_size = 0;
+    void add(std::string_view text, int in_text = 1) {
+        texts[count] = text;
+        numbers[count++] = in_text;
+        total += in_text;
+        text_size += text.size();
+    }
 };
 
-int numbers_in(std::string_view text) {
-    return 1 + static_cast<int>(std::count(text.begin(), text.end(), ';'));
-}
-
-// Calls `sequence_start(first)` where a sequence begins and `group(text)` for each group.
-template <typename Start, typename Group>
-void walk(const Groups& groups, Start sequence_start, Group group) {
-    int numbers = 0;
-    for (std::size_t k = 0; k < groups.count; ++k) {
-        const int here = numbers_in(groups.texts[k]);
-        const bool starts = k == 0 || numbers + here > most_numbers;
-        if (starts) numbers = 0;
-        sequence_start(k == 0, starts);
-        group(groups.texts[k]);
-        numbers += here;
-    }
-}
-
+// A change holds at most 12 numbers (a reset, two colours of 5, a blink), and no two groups
+// more than 10: it takes two sequences at most.
 std::size_t groups_size(const Groups& groups) {
-    std::size_t size = 0;
-    walk(
-        groups, [&](bool, bool starts) { size += starts ? sgr_frame : 1; },
-        [&](std::string_view text) { size += text.size(); });
-    return size;
+    const std::size_t sequences = groups.total > most_numbers ? 2 : 1;
+    return groups.text_size + groups.count - sequences + sequences * sgr_frame;
 }
 
 void append_groups(std::string& out, const Groups& groups) {
-    walk(
-        groups,
-        [&](bool first, bool starts) {
-            if (!starts) {
-                out += ';';
-                return;
-            }
-            if (!first) out += 'm';
-            out += "\x1b[";
-        },
-        [&](std::string_view text) { out += text; });
+    out += "\x1b[";
+    int numbers = 0;
+    for (std::size_t k = 0; k < groups.count; ++k) {
+        if (k > 0 && numbers + groups.numbers[k] > most_numbers) {
+            out += "m\x1b[";
+            numbers = 0;
+        } else if (k > 0) {
+            out += ';';
+        }
+        out += groups.texts[k];
+        numbers += groups.numbers[k];
+    }
     out += 'm';
 }
 
 Groups full_groups(const ModeTexts& t, std::uint8_t attribute, ColourMode mode) {
     Groups groups;
     if (mode == ColourMode::monochrome) {
+        // Four numbers at most, counted as one: never near the limit.
         groups.add(t.monochrome[static_cast<std::size_t>(monochrome_look(attribute))]);
         return groups;
     }
     groups.add("0");
-    groups.add(foreground_text(t, attribute));
-    groups.add(background_text(t, attribute));
+    groups.add(foreground_text(t, attribute), t.colour_numbers);
+    groups.add(background_text(t, attribute), t.colour_numbers);
     if (blinks(attribute)) groups.add("5");
     return groups;
 }
@@ -193,8 +187,8 @@ Groups full_groups(const ModeTexts& t, std::uint8_t attribute, ColourMode mode) 
 // Only what differs.
 Groups partial_groups(const ModeTexts& t, std::uint8_t from, std::uint8_t to) {
     Groups groups;
-    if (foreground(from) != foreground(to)) groups.add(foreground_text(t, to));
-    if (background(from) != background(to)) groups.add(background_text(t, to));
+    if (foreground(from) != foreground(to)) groups.add(foreground_text(t, to), t.colour_numbers);
+    if (background(from) != background(to)) groups.add(background_text(t, to), t.colour_numbers);
     if (blinks(from) != blinks(to)) groups.add(blinks(to) ? "5" : "25");
     return groups;
 }

@@ -47,7 +47,7 @@ std::string_view cursor_shape(const Cursor& cursor) {
 
 // A blank shows its background only: its foreground and blink need no bytes.
 bool blank(const Glyph& glyph) {
-    return !glyph.line_drawing && glyph.bytes == " ";
+    return glyph.bytes.size() == 1 && glyph.bytes[0] == ' ' && !glyph.line_drawing;
 }
 
 constexpr std::uint8_t background_bits = 0x70;
@@ -72,6 +72,7 @@ struct Changes {
 Changes changes_between(const TextScreen& shown, const TextScreen& now,
                         const RenderSettings& settings) {
     const GlyphTable& glyphs = glyph_table(settings.charset);
+    const bool monochrome = settings.colours == ColourMode::monochrome;
     Changes changes{};
     for (std::size_t row = 0; row < screen_rows; ++row) {
         const std::size_t first = row * screen_columns;
@@ -84,13 +85,19 @@ Changes changes_between(const TextScreen& shown, const TextScreen& now,
             const Cell a = shown.cells[k];
             const Cell b = now.cells[k];
             if (a == b) continue;
+            const Glyph& glyph = glyphs[b.character];
+            // A blank on the same background looks the same, whatever its foreground; codes of
+            // one glyph (0x00 and ' ', look-alikes in the smaller sets) look the same too.
+            const bool blank_now = blank(glyph);
+            const Glyph& was_glyph = glyphs[a.character];
             const bool same_glyph =
-                a.character == b.character || glyphs[a.character] == glyphs[b.character];
-            const std::uint8_t shown_bits =
-                same_glyph && blank(glyphs[b.character]) ? background_bits : 0xFF;
+                a.character == b.character ||
+                (blank(was_glyph) == blank_now && (blank_now || was_glyph == glyph));
+            const std::uint8_t shown_bits = same_glyph && blank_now ? background_bits : 0xFF;
+            const std::uint8_t was = a.attribute & shown_bits, is = b.attribute & shown_bits;
+            // Only monochrome shows attributes alike.
             changes.cells[k] =
-                !same_glyph ||
-                !same_look(a.attribute & shown_bits, b.attribute & shown_bits, settings.colours);
+                !same_glyph || (monochrome ? !same_look(was, is, settings.colours) : was != is);
             changes.rows[row] = changes.rows[row] || changes.cells[k];
         }
     }
@@ -319,7 +326,11 @@ std::string render_frame(const TextScreen* shown, const TextScreen& now,
     // The order of the rows decides where the colours change: a bar moving either way costs a
     // change less when the row in the pen the frame began with goes first. Where both cost the
     // same, the one that ends in that pen goes, since the screens keep drawing in it.
-    if (!redraw && std::count(changes.rows.begin(), changes.rows.end(), true) > 1) {
+    // A bar's move changes two rows; in a frame of many the order matters little, and a
+    // second try would double its work.
+    constexpr long most_rows_tried = 4;
+    const long changed_rows = std::count(changes.rows.begin(), changes.rows.end(), true);
+    if (!redraw && changed_rows > 1 && changed_rows <= most_rows_tried) {
         std::string upward_bytes;
         const DrawnRows upward = draw_rows(upward_bytes, changes, now, settings, terminal, true);
         const std::size_t forward_size = out.size() - rows_start;
