@@ -131,11 +131,23 @@ inline int finish(PtySession& session) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Ends a fenedit run waiting in the picker: Esc, and a key at the closing prompt. The peak
+// What a terminal answers to the device attributes query: a VT220 with colour.
+constexpr std::string_view device_attributes_answer = "\x1b[?62;22c";
+
+// Ends a fenedit run waiting in the picker: Esc, and a key at the closing prompt. The queries
+// are answered as a terminal answers them, so that the Esc is taken at once and the run never
+// sits idle waiting for an answer (which would slow the start of whatever runs next). The peak
 // resident size is read at the prompt, the run's last wait; -1 when the prompt never came.
 inline int end_fenedit(PtySession& session, long& peak_kb) {
+    type(session, device_attributes_answer);  // the startup query's
+    const std::size_t asked_from = session.output.size();
     type(session, "\x1b");
-    peak_kb = read_until(session, "continue") ? peak_resident_kb(session.pid) : -1;
+    Clock::time_point arrived;
+    if (read_until(session, "\x1b[c", asked_from, arrived, 1000)) {
+        type(session, device_attributes_answer);  // the Esc's
+    }
+    peak_kb =
+        read_until(session, "continue", asked_from, arrived) ? peak_resident_kb(session.pid) : -1;
     type(session, "x");
     return finish(session);
 }

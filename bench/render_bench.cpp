@@ -1,15 +1,18 @@
 // Bytes and time per frame for every kind of change the screens make, taken from real runs:
-// the bar moving in the picker, the roster and on the sheet, a value changing under the sheet's
-// bar after a move down and after a move up, a character typed into a name and Backspace, the
-// first frame, and the full redraw after a resize. Each frame is held beside the least it could
-// take from the pen and cursor the run's earlier frames left the terminal with.
+// the bar moving down and up in the picker, the roster and on the sheet, a value changing under
+// the sheet's bar after a move down and after a move up, the name editor opening, a character
+// typed into a name and Backspace, the first frame, and the full redraw after a resize. Each
+// frame is held beside the least any renderer could send (bench/terminal_minimum.h) from the
+// pen and cursor a model terminal holds after the run's earlier frames.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <vector>
 
-#include "frame_bytes.h"
+#include "host/terminal/renderer.h"
 #include "real_screens.h"
+#include "support/terminal_model.h"
+#include "terminal_minimum.h"
 
 namespace {
 
@@ -34,6 +37,28 @@ struct Change {
         }
         return terminal;
     }
+
+    // What a terminal fed the run's frames holds: its pen and cursor.
+    bench::TerminalSnapshot snapshot(const host::RenderSettings& settings) const {
+        bench::TerminalSnapshot snapshot;
+        if (!before) return snapshot;
+        test::TerminalModel model(host::screen_rows, host::screen_columns,
+                                  test::TerminalModel::lenient);
+        host::TerminalState terminal;
+        const TextScreen* shown = nullptr;
+        for (const TextScreen& screen : run) {
+            model.feed(host::render_frame(shown, screen, settings, terminal));
+            shown = &screen;
+        }
+        snapshot.pen = model.pen();
+        snapshot.cursor_visible = model.cursor_visible();
+        // A hidden cursor stands where the last cell drawn left it (the glyphs of these screens
+        // are all one column wide); a visible one where the screen has it, in its shape.
+        snapshot.cursor_row = model.cursor_row();
+        snapshot.cursor_column = model.cursor_column();
+        if (model.cursor_visible()) snapshot.underline_shape = before->cursor.start_line >= 5;
+        return snapshot;
+    }
 };
 
 // The frames before and after a key, which must have changed something.
@@ -53,9 +78,12 @@ Change redraw(const TextScreen& screen) {
 enum Kind {
     picker_bar,
     roster_bar,
+    roster_bar_up,
     sheet_bar,
+    sheet_bar_up,
     value_after_down,
     value_after_up,
+    name_editor,
     typed_character,
     backspace,
     first_frame,
@@ -66,9 +94,11 @@ enum Kind {
 const std::vector<Change>& real_changes() {
     static const std::vector<Change> changes = [] {
         const bench::SaveDirectory directory;
-        // The picker lists ../ and then the saves: Right takes the bar to ALPHA.SAV.
-        const auto main = bench::main_frames({host::key_right, host::key_enter, host::key_down,
-                                              host::key_esc, host::key_esc, host::key_esc});
+        // The picker lists ../ and then the saves: Right takes the bar to ALPHA.SAV. Frames: 0
+        // the picker, 1 the bar on ALPHA.SAV, 2 the roster, 3 the bar on member 2, 4 back up.
+        const auto main =
+            bench::main_frames({host::key_right, host::key_enter, host::key_down, host::key_up,
+                                host::key_esc, host::key_esc, host::key_esc});
         // Sheet frames: 0 the bar on Nickname, 1 Real name, 2 Age, 3 Age one higher, 4 Sex,
         // 5 Age, 6 Age one higher, 7 Real name, 8 Nickname, 9 the name editor, 10 a letter
         // typed, 11 Backspace.
@@ -80,7 +110,10 @@ const std::vector<Change>& real_changes() {
         std::vector<Change> all(kinds);
         all[picker_bar] = change(main, 0);
         all[roster_bar] = change(main, 2);
+        all[roster_bar_up] = change(main, 3);
         all[sheet_bar] = change(sheet, 0);
+        all[sheet_bar_up] = change(sheet, 6);
+        all[name_editor] = change(sheet, 8);
         all[value_after_down] = change(sheet, 2);
         all[value_after_up] = change(sheet, 5);
         all[typed_character] = change(sheet, 9);
@@ -102,10 +135,11 @@ void report(benchmark::State& state, Kind kind) {
         std::string frame = host::render_frame(before, change.after, settings, carried);
         benchmark::DoNotOptimize(frame);
     }
+    host::TerminalState carried = terminal;
     const auto bytes =
-        static_cast<double>(bench::frame_bytes(before, change.after, settings, terminal));
-    const auto minimum =
-        static_cast<double>(bench::minimum_bytes(before, change.after, settings, terminal));
+        static_cast<double>(host::render_frame(before, change.after, settings, carried).size());
+    const auto minimum = static_cast<double>(bench::independent_minimum(
+        before, change.after, settings.colours, change.snapshot(settings)));
     state.counters["bytes"] = bytes;
     state.counters["minimum"] = minimum;
     state.counters["ratio"] = bytes / minimum;
@@ -120,9 +154,12 @@ void report(benchmark::State& state, Kind kind) {
 
 FRAME_KIND(PickerBarMove, picker_bar);
 FRAME_KIND(RosterBarMove, roster_bar);
+FRAME_KIND(RosterBarMoveUp, roster_bar_up);
 FRAME_KIND(SheetBarMove, sheet_bar);
+FRAME_KIND(SheetBarMoveUp, sheet_bar_up);
 FRAME_KIND(ValueAfterMoveDown, value_after_down);
 FRAME_KIND(ValueAfterMoveUp, value_after_up);
+FRAME_KIND(NameEditorOpens, name_editor);
 FRAME_KIND(TypedCharacter, typed_character);
 FRAME_KIND(Backspace, backspace);
 FRAME_KIND(FirstFrame, first_frame);

@@ -24,8 +24,8 @@ namespace {
 constexpr int startup_runs = 21;
 constexpr long peak_goal_kb = 3 * 1024;
 // Against the limit program.
-constexpr double startup_goal = 1.25;
-constexpr double peak_goal = 1.6;
+constexpr double startup_goal = 1.15;
+constexpr double peak_goal = 1.15;
 constexpr const char* baseline_marker = "one screen drawn";
 
 struct Run {
@@ -134,10 +134,19 @@ void StartupToFirstFrame(benchmark::State& state) {
     const std::string frame = first_frame(directory);
     for (auto _ : state) {
         std::vector<Run> ours, limits, theirs;
-        for (int k = 0; k < startup_runs; ++k) {
-            ours.push_back(run_fenedit(fenedit, directory, frame));
-            limits.push_back(run_limit(limit, directory, frame));
-            if (have_baseline) theirs.push_back(run_baseline(baseline, directory));
+        // Each program starts first, second and last in turn, right after another's run ends.
+        const int programs = have_baseline ? 3 : 2;
+        for (int k = 0; k < startup_runs * programs; ++k) {
+            switch ((k + k / programs) % programs) {
+                case 0:
+                    ours.push_back(run_fenedit(fenedit, directory, frame));
+                    break;
+                case 1:
+                    limits.push_back(run_limit(limit, directory, frame));
+                    break;
+                default:
+                    theirs.push_back(run_baseline(baseline, directory));
+            }
         }
         const Summary fen = summarize(ours);
         const Summary lim = summarize(limits);
@@ -145,13 +154,14 @@ void StartupToFirstFrame(benchmark::State& state) {
         put(state, "limit", lim);
         state.counters["first_frame_bytes"] = static_cast<double>(frame.size());
         state.counters["time_ratio"] = fen.median_ms / lim.median_ms;
+        state.counters["time_ratio_of_minimums"] = fen.min_ms / lim.min_ms;
         state.counters["peak_ratio"] =
             static_cast<double>(fen.peak_kb) / static_cast<double>(lim.peak_kb);
         // A run that never reached its frame meets no goal.
         const bool measured = fen.all_ended && lim.all_ended;
-        state.counters["within_1.25x_time"] =
+        state.counters["within_1.15x_time"] =
             measured && fen.median_ms <= startup_goal * lim.median_ms;
-        state.counters["within_1.6x_peak"] =
+        state.counters["within_1.15x_peak"] =
             measured &&
             static_cast<double>(fen.peak_kb) <= peak_goal * static_cast<double>(lim.peak_kb);
         if (!have_baseline) {

@@ -68,7 +68,9 @@ class Expected {
                                                                        got.glyph) != lines_.end()
                                                            : got.glyph == glyphs_[cell.character];
         if (!glyph_right) fail("a cell shows another character", row, column);
-        if (!(got.pen == pens_[cell.attribute])) fail("a cell shows other colours", row, column);
+        if (!test::looks_as(got.pen, pens_[cell.attribute], got.glyph == " ")) {
+            fail("a cell shows other colours", row, column);
+        }
     }
 
     const test::TermPen& black() const { return pens_[0]; }

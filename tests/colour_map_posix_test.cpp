@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "support/terminal_colours.h"
 #include "support/terminal_model.h"
@@ -60,8 +62,10 @@ TEST(ColourMap, FullSequences) {
         const char* sgr;
     };
     for (const auto& [attribute, mode, sgr] : {
-             Case{0x5E, ColourMode::truecolor, "\x1b[0;38;2;255;255;85;48;2;170;0;170m"},
-             Case{0x07, ColourMode::truecolor, "\x1b[0;38;2;170;170;170;48;2;0;0;0m"},
+             // 11 numbers in one would be more than mlterm keeps
+             Case{0x5E, ColourMode::truecolor, "\x1b[0;38;2;255;255;85m\x1b[48;2;170;0;170m"},
+             Case{0x07, ColourMode::truecolor, "\x1b[0;38;2;170;170;170m\x1b[48;2;0;0;0m"},
+             Case{0xC7, ColourMode::truecolor, "\x1b[0;38;2;170;170;170m\x1b[48;2;170;0;0;5m"},
              Case{0x71, ColourMode::palette256, "\x1b[0;38;5;19;48;5;248m"},
              Case{0x5E, ColourMode::ansi16, "\x1b[0;93;45m"},
              Case{0x1F, ColourMode::ansi16, "\x1b[0;97;44m"},
@@ -111,6 +115,44 @@ TEST(ColourMap, ChangesLandOnTheNewColours) {
     EXPECT_EQ(host::sgr_change(0x87, 0x07, ColourMode::ansi16), "\x1b[25m");
     EXPECT_EQ(host::sgr_change(0x5E, 0x5E, ColourMode::truecolor), "");
     EXPECT_EQ(host::sgr_change(0x70, 0x71, ColourMode::monochrome), "");  // they look the same
+}
+
+// The numbers of each SGR sequence in `bytes`, in order.
+std::vector<int> numbers_per_sequence(const std::string& bytes) {
+    std::vector<int> counts;
+    for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+         at = bytes.find("\x1b[", at + 1)) {
+        const std::size_t end = bytes.find('m', at);
+        counts.push_back(1 +
+                         static_cast<int>(std::count(bytes.begin() + static_cast<long>(at),
+                                                     bytes.begin() + static_cast<long>(end), ';')));
+    }
+    return counts;
+}
+
+// mlterm drops every number after the 10th of a sequence.
+TEST(ColourMap, NoSequenceCarriesMoreThanTenNumbers) {
+    for (const ColourMode mode : all_modes) {
+        for (int from = 0; from < 256; ++from) {
+            const auto f = static_cast<std::uint8_t>(from);
+            for (const int count : numbers_per_sequence(host::sgr_for(f, mode))) {
+                ASSERT_LE(count, 10) << std::hex << from << " mode " << static_cast<int>(mode);
+            }
+            for (int to = 0; to < 256; ++to) {
+                const auto t = static_cast<std::uint8_t>(to);
+                const std::string change = host::sgr_change(f, t, mode);
+                for (const int count : numbers_per_sequence(change)) {
+                    ASSERT_LE(count, 10) << std::hex << from << " -> " << to;
+                }
+                ASSERT_EQ(change.size(), host::sgr_change_size(f, t, mode));
+            }
+        }
+    }
+    // Both colours alone fit in one; with the blink they do not.
+    EXPECT_EQ(host::sgr_change(0x07, 0x5E, ColourMode::truecolor),
+              "\x1b[38;2;255;255;85;48;2;170;0;170m");
+    EXPECT_EQ(host::sgr_change(0x07, 0xDE, ColourMode::truecolor),
+              "\x1b[38;2;255;255;85;48;2;170;0;170m\x1b[5m");
 }
 
 // Without colour the screens' three shared colours still differ: window, text, bar.

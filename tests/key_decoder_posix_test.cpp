@@ -714,6 +714,34 @@ TEST(KeyDecoder, SplitMouseReports) {
     }
 }
 
+// The answer to the synchronized output query says whether big frames may be sent whole; it
+// is never a key, and a key right after it is read as ever.
+TEST(KeyDecoder, TheSynchronizedOutputReport) {
+    struct SyncCase {
+        const char* answer;
+        bool synchronized;
+    };
+    for (const auto& [answer, synchronized] : {
+             SyncCase{"\x1b[?2026;2$y", true},    // can be set, is reset
+             SyncCase{"\x1b[?2026;1$y", true},    // set already
+             SyncCase{"\x1b[?2026;0$y", false},   // not known
+             SyncCase{"\x1b[?2026;4$y", false},   // permanently reset
+             SyncCase{"\x1b[?2027;2$y", false},   // another mode
+             SyncCase{"\x1b[?2026;2$1y", false},  // nothing may come after the $
+             SyncCase{"", false},                 // no answer
+         }) {
+        host::KeyDecoder decoder(40, InputCharset::utf8, true);
+        Codes codes;
+        decoder.query_sent(0);
+        for (const char c : std::string(answer) + "\x1b[?62;22cq") {
+            decoder.feed(static_cast<std::uint8_t>(c), 1, codes);
+        }
+        EXPECT_EQ(decoder.synchronized_output(), synchronized) << testing::PrintToString(answer);
+        EXPECT_EQ(codes, Codes{'q'}) << testing::PrintToString(answer);
+        EXPECT_EQ(decoder.queries_pending(), 0);
+    }
+}
+
 // The protocol's report comes once, for the backend to push the protocol.
 TEST(KeyDecoder, TheKeyboardProtocolReportIsTakenOnce) {
     host::KeyDecoder decoder(40, InputCharset::utf8, true);

@@ -79,7 +79,7 @@ void expect_shows(const test::TerminalModel& terminal, const TextScreen& screen,
                                   ? got.glyph == want.glyph
                                   : ascii_shows(got.glyph, cell.character);
             }
-            if (!(glyph_right && got.pen == want.pen)) {
+            if (!(glyph_right && test::looks_as(got.pen, want.pen, got.glyph == " "))) {
                 ADD_FAILURE() << "cell " << row << "," << column << " glyph [" << got.glyph
                               << "] wanted [" << want.glyph << "]";
                 return;
@@ -170,6 +170,64 @@ TEST(Renderer, SendsOnlyTheChangedCells) {
         TextScreen after = before;
         for (const auto& [row, column, cell] : changes) after.at(row, column) = cell;
         EXPECT_EQ(host::render_frame(&before, after, {ColourMode::ansi16}), bytes);
+    }
+}
+
+// A gap of unchanged cells between two changed ones is drawn over where that costs no more
+// than the move past it, and jumped where it costs more: around the length at which both cost
+// the same, on both sides of the column where a move takes one digit more, and for a gap in
+// another colour, whose two colour changes count too.
+TEST(Renderer, GapsAroundWhereMovingAndRedrawingCostTheSame) {
+    struct Case {
+        int first, gap;
+        std::uint8_t gap_attribute;
+    };
+    const auto move = [](int row, int column) {
+        return std::string("\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) +
+                           "H")
+            .size();
+    };
+    constexpr int row = 4;
+    for (const auto& [first, gap, gap_attribute] : {
+             Case{0, 5, 0x17},
+             Case{0, 6, 0x17},
+             Case{0, 7, 0x17},  // a move to column 8: 6
+             Case{1, 6, 0x17},
+             Case{1, 7, 0x17},
+             Case{1, 8, 0x17},  // to column 10: 7
+             Case{2, 6, 0x17},
+             Case{2, 7, 0x17},
+             Case{2, 8, 0x17},
+             Case{60, 6, 0x17},
+             Case{60, 7, 0x17},
+             Case{60, 8, 0x17},
+             // 'x' on 0x1E: ESC [ 9 3 m and ESC [ 3 7 m around the gap's characters
+             Case{10, 0, 0x1E},
+             Case{10, 1, 0x1E},
+             Case{10, 2, 0x1E},
+             Case{10, 3, 0x1E},
+         }) {
+        SCOPED_TRACE(testing::Message() << first << " " << gap << " " << int{gap_attribute});
+        TextScreen before = filled_screen(0x17);
+        for (int k = 0; k < gap; ++k) before.at(row, first + 1 + k) = {'x', gap_attribute};
+        TextScreen after = before;
+        const int second = first + 1 + gap;
+        after.at(row, first) = {'A', 0x17};
+        after.at(row, second) = {'B', 0x17};
+        host::TerminalState state;
+        test::TerminalModel terminal(25, 80);
+        const RenderSettings settings{ColourMode::ansi16};
+        terminal.feed(host::render_frame(nullptr, before, settings, state));
+        terminal.feed("\x1b[0;37;44m");  // the changed cells' own colours
+        state.pen = 0x17;
+        const std::string frame = host::render_frame(&before, after, settings, state);
+        const bool other_colour = gap > 0 && gap_attribute != 0x17;
+        const std::size_t colours = other_colour ? 2 * std::string("\x1b[93m").size() : 0;
+        const std::size_t drawn_over = static_cast<std::size_t>(gap) + colours;
+        EXPECT_EQ(frame.size(), move(row, first) + 1 + std::min(drawn_over, move(row, second)) + 1)
+            << testing::PrintToString(frame);
+        terminal.feed(frame);
+        expect_shows(terminal, after, settings);
     }
 }
 
@@ -424,15 +482,17 @@ TEST(Renderer, TypingIntoTheLastColumn) {
     }
 }
 
-// The pen a frame began in is the one the screen goes on drawing in, the bar's: a bar moving up
-// is drawn from the bottom so that it ends there too, and the value changed under the bar next
-// sends no colour, as after a move down.
-TEST(Renderer, ABarMovingEitherWayLeavesThePenOnTheBar) {
+// A bar moving either way takes one colour change, the least it can: the row that gets the bar
+// first, in the bar's pen the terminal holds, then the row it left. The value changed under the
+// bar next changes the colour back.
+TEST(Renderer, ABarMovingEitherWayTakesOneColourChange) {
     TextScreen sheet = filled_screen(0x71);
     for (int column = 23; column < 32; ++column) sheet.at(10, column).attribute = 0x5E;
+    const std::string blanks(9, ' ');
     for (const int step : {1, -1}) {
         SCOPED_TRACE(step);
         for (const ColourMode mode : all_modes) {
+            SCOPED_TRACE(static_cast<int>(mode));
             const RenderSettings settings{mode};
             host::TerminalState state;
             test::TerminalModel terminal(25, 80);
@@ -442,14 +502,26 @@ TEST(Renderer, ABarMovingEitherWayLeavesThePenOnTheBar) {
                 moved.at(10 + step, column).attribute = 0x5E;
             }
             state.pen = 0x5E;  // as the bar's last value left it
-            terminal.feed(host::render_frame(&sheet, moved, settings, state));
-            EXPECT_EQ(state.pen, 0x5E);
+            terminal.feed(host::sgr_for(0x5E, mode));
+            const int changes_before = terminal.colour_changes();
+            const std::string bar = host::render_frame(&sheet, moved, settings, state);
+            terminal.feed(bar);
+            expect_shows(terminal, moved, settings);
+            EXPECT_EQ(terminal.colour_changes() - changes_before, 1);
+            if (mode == ColourMode::ansi16) {
+                EXPECT_EQ(bar, "\x1b[" + std::to_string(11 + step) + ";24H" + blanks +
+                                   "\x1b[11;24H\x1b[34;47m" + blanks);
+            }
             TextScreen changed = moved;
             changed.at(10 + step, 24).character = '7';
             const std::string frame = host::render_frame(&moved, changed, settings, state);
-            EXPECT_EQ(frame, "\x1b[" + std::to_string(11 + step) + ";25H7");
+            if (mode == ColourMode::ansi16) {
+                EXPECT_EQ(frame, "\x1b[" + std::to_string(11 + step) + ";25H\x1b[93;45m7");
+            }
+            const int changes_at_value = terminal.colour_changes();
             terminal.feed(frame);
             expect_shows(terminal, changed, settings);
+            EXPECT_EQ(terminal.colour_changes() - changes_at_value, 1);
         }
     }
 }

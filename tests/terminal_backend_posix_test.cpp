@@ -25,6 +25,7 @@
 #include "host/terminal/tty.h"
 #include "support/backend_child.h"
 #include "support/pty_pair.h"
+#include "support/scoped_env.h"
 #include "support/terminal_model.h"
 
 namespace {
@@ -401,12 +402,28 @@ TEST_F(TerminalBackendTest, ALoneEscComesWithTheTerminalsAnswer) {
 
 // The keyboard protocol is asked for at start and pushed only when the terminal reports it;
 // every way out pops it before the leave bytes, and setting up again pushes it again.
-// The run's end waits for an answer still owed, so that it does not reach the shell.
+// The run's end waits for an answer still owed by a terminal that answers, so that it does
+// not reach the shell; one that has not answered once is waited for no longer than an Esc.
 TEST_F(TerminalBackendTest, TheEndTakesTheAnswersStillOwed) {
     host::TerminalOptions asking = options();
     asking.ask_terminal = true;
+    {
+        host::TerminalBackend silent(pty.terminal(), asking);
+        EXPECT_EQ(pty.output(), "\x1b[c");
+        const std::int64_t start = silent.now_ms();
+        silent.take_owed_answers();
+        EXPECT_LT(silent.now_ms() - start, 400);
+    }
     host::TerminalBackend backend(pty.terminal(), asking);
     EXPECT_EQ(pty.output(), "\x1b[c");
+    // Answered, then an Up whose ESC asks again, and whose rest comes before the answer.
+    pty.type("\x1b[?1;2c\x1b");
+    std::thread rest_of_key([this] {
+        EXPECT_EQ(pty.output(), "\x1b[c");
+        pty.type("[A");
+    });
+    EXPECT_EQ(read_codes(backend, 2), (std::vector<std::uint8_t>{0, 0x48}));
+    rest_of_key.join();
     std::thread slow_terminal([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         pty.type("\x1b[?1;");
@@ -460,6 +477,59 @@ TEST_F(TerminalBackendTest, TheQuestionsGoOutWithTheFirstFrame) {
     EXPECT_EQ(backend.read_code(), 0x1B);
     answer.join();
     EXPECT_LT(backend.now_ms() - typed, 1500);
+}
+
+// A terminal that reports synchronized output gets each big frame between CSI ? 2026 h and l,
+// so that it shows at once; small frames, and every frame of a terminal that does not report
+// the mode or of FENEDIT_SYNC=0, go as they are.
+TEST_F(TerminalBackendTest, BigFramesGoWholeWhereTheTerminalHasSynchronizedOutput) {
+    constexpr std::string_view begin = "\x1b[?2026h", end = "\x1b[?2026l";
+    struct Case {
+        bool wanted;
+        const char* answers;
+        bool synchronized;
+    };
+    for (const auto& [wanted, answers, synchronized] : {
+             Case{true, "\x1b[?2026;2$y\x1b[?1;2c", true},
+             Case{true, "\x1b[?2026;0$y\x1b[?1;2c", false},
+             Case{true, "\x1b[?1;2c", false},  // the question not understood
+             Case{false, "\x1b[?1;2c", false},
+         }) {
+        SCOPED_TRACE(answers);
+        host::TerminalOptions asking = options();
+        asking.ask_terminal = true;
+        asking.synchronized_frames = wanted;
+        host::TerminalBackend backend(pty.terminal(), asking);
+        EXPECT_EQ(pty.output(), wanted ? "\x1b[?2026$p\x1b[c" : "\x1b[c");
+        pty.type(std::string(answers) + "q");
+        EXPECT_EQ(backend.read_code(), 'q');  // the answers are no keys
+
+        host::TextScreen screen = sample_screen();
+        backend.present(screen);  // the whole screen, far above 1 KiB
+        const std::string first = pty.output();
+        EXPECT_EQ(first.starts_with(begin) && first.ends_with(end), synchronized);
+        test::TerminalModel terminal(25, 80);
+        terminal.feed(first);
+        expect_screen(terminal, screen);
+
+        screen.at(5, 10).character = 'B';  // a few bytes
+        backend.present(screen);
+        EXPECT_EQ(pty.output().find(begin), std::string::npos);
+        host::tty_restore();
+        ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
+        ASSERT_TRUE(host::tty_write(""));  // the enter bytes, as in SetUp
+        pty.output();
+    }
+}
+
+TEST(TerminalOptions, FenEditSyncZeroTurnsSynchronizedFramesOff) {
+    for (const auto& [value, on] : {std::pair<std::optional<std::string>, bool>{std::nullopt, true},
+                                    {"1", true},
+                                    {"0", false}}) {
+        const test::ScopedEnv sync("FENEDIT_SYNC", value);
+        EXPECT_EQ(host::terminal_options_from_environment().synchronized_frames, on)
+            << value.value_or("unset");
+    }
 }
 
 TEST_F(TerminalBackendTest, TheKeyboardProtocolIsPushedOnlyWhenReported) {

@@ -18,6 +18,28 @@
 namespace e2e {
 namespace {
 
+// Whether `glyph` is sent as a character of the line-drawing set: after ESC ( 0 and before
+// the next ESC ( B, outside every other escape sequence.
+bool sent_in_line_drawing(const std::string& bytes, char glyph) {
+    bool line_drawing = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\x1b' || i + 1 == bytes.size()) {
+            if (line_drawing && bytes[i] == glyph) return true;
+            continue;
+        }
+        if (bytes[i + 1] == '(' && i + 2 < bytes.size()) {
+            line_drawing = bytes[i + 2] == '0';
+            i += 2;
+        } else if (bytes[i + 1] == '[') {
+            for (i += 2; i < bytes.size() && (bytes[i] < 0x40 || bytes[i] > 0x7E); ++i) {
+            }
+        } else {
+            ++i;
+        }
+    }
+    return false;
+}
+
 std::string read_all(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
@@ -77,8 +99,8 @@ TEST_F(Charset, Latin1GetsItsOwnGlyphsAndLineDrawing) {
         std::this_thread::sleep_for(10ms);
     }
     ASSERT_NE(bytes.find("\x1b[?1049l"), std::string::npos) << "the run's bytes were not recorded";
-    // The key-help box's corner and rule: ESC ( 0, then 'l' and 'q' for ┌ and ─.
-    EXPECT_NE(bytes.find("\x1b(0l"), std::string::npos);
+    // The key-help box's corner and rule: 'l' and 'q' for ┌ and ─ in the line-drawing set.
+    EXPECT_TRUE(sent_in_line_drawing(bytes, 'l'));
     EXPECT_NE(bytes.find("qqqqqqqqqqqq"), std::string::npos);
     EXPECT_NE(bytes.find("\x1b(B"), std::string::npos);
     // The middle dot of the captions and the key-help box is Latin-1's.

@@ -124,7 +124,7 @@ testing::AssertionResult cells_are(const test::TerminalModel& screen, const Span
         }
         const test::TermCell& cell = screen.at(span.row, column);
         const auto attribute = pc_attribute(cell);
-        if (cell.glyph != glyphs[i] || attribute != span.attribute) {
+        if (cell.glyph != glyphs[i] || !shows_as(cell, span.attribute)) {
             return testing::AssertionFailure()
                    << "at " << span.row << "," << column << " of [" << span.text << "] in "
                    << hex(span.attribute) << ": found [" << cell.glyph << "] in " << hex(attribute)
@@ -161,7 +161,7 @@ bool same_cells(const test::TerminalModel& a, const test::TerminalModel& b) {
     for (std::size_t i = 0; i < a.cells().size(); ++i) {
         const test::TermCell& x = a.cells()[i];
         const test::TermCell& y = b.cells()[i];
-        if (x.glyph != y.glyph || pc_attribute(x) != pc_attribute(y)) return false;
+        if (x.glyph != y.glyph || !shows_as(x, pc_attribute(y))) return false;
     }
     return true;
 }

@@ -63,10 +63,8 @@ TEST_F(Picker, WalksIntoASubdirectoryChoosesAFileComesBackAndEndsTheRun) {
     const test::TerminalModel last = session.capture();
     for (int row = 8; row <= 13; ++row) {
         for (int column = 4; column <= 35; ++column) {
-            const auto attribute = pc_attribute(last.at(row, column));
-            EXPECT_TRUE(last.at(row, column).glyph == " " && attribute && (*attribute & 0xF0) == 0)
-                << row << "," << column << "\n"
-                << screen_dump(last);
+            EXPECT_TRUE(cleared_black(last.at(row, column))) << row << "," << column << "\n"
+                                                             << screen_dump(last);
         }
     }
 

@@ -77,6 +77,20 @@ std::optional<std::uint8_t> pc_attribute(const test::TermCell& cell) {
     return static_cast<std::uint8_t>(*fg | *bg << 4 | (pen.blink ? 0x80 : 0));
 }
 
+bool cleared_black(const test::TermCell& cell) {
+    if (cell.glyph != " " || cell.pen.reverse) return false;
+    return cell.pen.bg.kind == test::TermColour::unset || pc_colour(cell.pen.bg) == 0;
+}
+
+bool shows_as(const test::TermCell& cell, std::optional<std::uint8_t> attribute) {
+    const auto shown = pc_attribute(cell);
+    if (cell.glyph != " ") return shown == attribute;
+    // No attribute: a blank the capture left in the default colours, as a cleared one.
+    const int wanted = attribute ? (*attribute >> 4) & 7 : 0;
+    if (cleared_black(cell)) return wanted == 0;
+    return shown && ((*shown >> 4) & 7) == wanted;
+}
+
 std::optional<std::uint8_t> cp437_code(const test::TermCell& cell) {
     if (cell.glyph == " ") return 0x20;
     for (int code = 1; code < 256; ++code) {

@@ -18,6 +18,13 @@ std::optional<std::uint8_t> pc_colour(const test::TermColour& colour);
 // both colours in the palette and a background of 0-7.
 std::optional<std::uint8_t> pc_attribute(const test::TermCell& cell);
 
+// Whether the cell looks as one in `attribute` does: a blank shows only its background.
+bool shows_as(const test::TermCell& cell, std::optional<std::uint8_t> attribute);
+
+// A blank of the black the screen is cleared in; capture-pane leaves out the colours of cells
+// that were only cleared, which then show as the default.
+bool cleared_black(const test::TermCell& cell);
+
 // The CP437 code whose glyph the cell shows (a blank is 0x20).
 std::optional<std::uint8_t> cp437_code(const test::TermCell& cell);
 

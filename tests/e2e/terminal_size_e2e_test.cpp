@@ -50,7 +50,7 @@ TEST_F(TerminalSize, TooSmallShowsOneLineDropsKeysAndGivesTheScreenBack) {
                 const test::TermCell& cell = screen.at(row, column);
                 if (row < 25 && column < 80) {
                     const test::TermCell& was = before.at(row, column);
-                    if (cell.glyph != was.glyph || pc_attribute(cell) != pc_attribute(was)) {
+                    if (cell.glyph != was.glyph || !shows_as(cell, pc_attribute(was))) {
                         return false;
                     }
                 } else {

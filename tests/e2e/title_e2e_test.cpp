@@ -80,10 +80,7 @@ TEST_F(TitleScreen, BannerKeyHelpAndPickerAsTheTerminalShowsThem) {
 
     // The caption row runs to the right edge; the rest of the screen is the cleared black.
     EXPECT_NE(screen.at(6, 79).glyph, " ");
-    const auto cleared = [&](int row, int column) {
-        const auto attribute = pc_attribute(screen.at(row, column));
-        return screen.at(row, column).glyph == " " && attribute && (*attribute & 0xF0) == 0;
-    };
+    const auto cleared = [&](int row, int column) { return cleared_black(screen.at(row, column)); };
     for (int column = 0; column < 80; ++column) EXPECT_TRUE(cleared(7, column)) << column;
     for (int row = 8; row <= 15; ++row) {
         for (int column : {0, 1, 2, 3, 36, 73, 79}) {

@@ -51,4 +51,12 @@ inline TermPen expected_pen(std::uint8_t attribute, host::ColourMode mode) {
     return pen;
 }
 
+// Whether a cell drawn in `got` looks as one drawn in `want`: a blank shows only its
+// background (in reverse video, its foreground), neither its foreground, bold nor blink.
+inline bool looks_as(const TermPen& got, const TermPen& want, bool blank) {
+    if (!blank) return got == want;
+    return got.reverse == want.reverse &&
+           (got.reverse ? got.fg : got.bg) == (want.reverse ? want.fg : want.bg);
+}
+
 }  // namespace test

@@ -234,6 +234,8 @@ void TerminalModel::sequence(std::string_view parameters, char final_byte) {
         drawn_ = Drawn{{}, pen_};
     } else if (parameters == "?25" && (final_byte == 'l' || final_byte == 'h')) {
         cursor_visible_ = final_byte == 'h';
+    } else if (parameters == "?2026" && (final_byte == 'l' || final_byte == 'h')) {
+        // synchronized output: it changes when the cells show, not what they are
     } else if (final_byte == 'q' && parameters.ends_with(' ')) {
         // cursor shape: not modelled
     } else {

@@ -96,6 +96,7 @@ std::string monochrome_parameters(int look) {
 struct ModeTexts {
     std::array<std::array<std::string, 16>, 2> colours;  // [0] foreground, [1] background
     std::array<std::string, 8> monochrome;               // by look
+    int colour_numbers = 1;                              // the numbers in each colour's text
 };
 
 const ModeTexts& texts(ColourMode mode) {
@@ -112,6 +113,8 @@ const ModeTexts& texts(ColourMode mode) {
         for (int look = 0; look < 8; ++look) {
             entry->monochrome[static_cast<std::size_t>(look)] = monochrome_parameters(look);
         }
+        const std::string& any = entry->colours[0][0];
+        entry->colour_numbers = 1 + static_cast<int>(std::count(any.begin(), any.end(), ';'));
     }
     return *entry;
 }
@@ -125,51 +128,85 @@ const std::string& background_text(const ModeTexts& t, std::uint8_t attribute) {
 
 // ESC [ and m around the parameters.
 constexpr std::size_t sgr_frame = 3;
+// mlterm drops every number of a sequence after the 10th: a longer change goes in two.
+constexpr int most_numbers = 10;
 
-std::size_t full_size(const ModeTexts& t, std::uint8_t attribute, ColourMode mode) {
-    if (mode == ColourMode::monochrome) {
-        return sgr_frame +
-               t.monochrome[static_cast<std::size_t>(monochrome_look(attribute))].size();
+// The parameter groups of one change (reset, foreground, background, blink), each of which
+// must stay whole within a sequence.
+struct Groups {
+    std::array<std::string_view, 4> texts;
+    std::array<int, 4> numbers{};
+    std::size_t count = 0;
+    int total = 0;  // numbers
+    std::size_t text_size = 0;
+    void add(std::string_view text, int in_text = 1) {
+        texts[count] = text;
+        numbers[count++] = in_text;
+        total += in_text;
+        text_size += text.size();
     }
-    return sgr_frame + 2 + foreground_text(t, attribute).size() + 1 +
-           background_text(t, attribute).size() + (blinks(attribute) ? 2 : 0);
+};
+
+// A change holds at most 12 numbers (a reset, two colours of 5, a blink), and no two groups
+// more than 10: it takes two sequences at most.
+std::size_t groups_size(const Groups& groups) {
+    const std::size_t sequences = groups.total > most_numbers ? 2 : 1;
+    return groups.text_size + groups.count - sequences + sequences * sgr_frame;
 }
 
-// The size of the sequence that sets only what differs, with its separators.
+void append_groups(std::string& out, const Groups& groups) {
+    out += "\x1b[";
+    int numbers = 0;
+    for (std::size_t k = 0; k < groups.count; ++k) {
+        if (k > 0 && numbers + groups.numbers[k] > most_numbers) {
+            out += "m\x1b[";
+            numbers = 0;
+        } else if (k > 0) {
+            out += ';';
+        }
+        out += groups.texts[k];
+        numbers += groups.numbers[k];
+    }
+    out += 'm';
+}
+
+Groups full_groups(const ModeTexts& t, std::uint8_t attribute, ColourMode mode) {
+    Groups groups;
+    if (mode == ColourMode::monochrome) {
+        // Four numbers at most, counted as one: never near the limit.
+        groups.add(t.monochrome[static_cast<std::size_t>(monochrome_look(attribute))]);
+        return groups;
+    }
+    groups.add("0");
+    groups.add(foreground_text(t, attribute), t.colour_numbers);
+    groups.add(background_text(t, attribute), t.colour_numbers);
+    if (blinks(attribute)) groups.add("5");
+    return groups;
+}
+
+// Only what differs.
+Groups partial_groups(const ModeTexts& t, std::uint8_t from, std::uint8_t to) {
+    Groups groups;
+    if (foreground(from) != foreground(to)) groups.add(foreground_text(t, to), t.colour_numbers);
+    if (background(from) != background(to)) groups.add(background_text(t, to), t.colour_numbers);
+    if (blinks(from) != blinks(to)) groups.add(blinks(to) ? "5" : "25");
+    return groups;
+}
+
+std::size_t full_size(const ModeTexts& t, std::uint8_t attribute, ColourMode mode) {
+    return groups_size(full_groups(t, attribute, mode));
+}
+
 std::size_t partial_size(const ModeTexts& t, std::uint8_t from, std::uint8_t to) {
-    std::size_t size = 0;
-    int parts = 0;
-    if (foreground(from) != foreground(to)) size += foreground_text(t, to).size(), ++parts;
-    if (background(from) != background(to)) size += background_text(t, to).size(), ++parts;
-    if (blinks(from) != blinks(to)) size += blinks(to) ? 1 : 2, ++parts;
-    return sgr_frame + size + static_cast<std::size_t>(parts - 1);
+    return groups_size(partial_groups(t, from, to));
 }
 
 void append_full(std::string& out, const ModeTexts& t, std::uint8_t attribute, ColourMode mode) {
-    out += "\x1b[";
-    if (mode == ColourMode::monochrome) {
-        out += t.monochrome[static_cast<std::size_t>(monochrome_look(attribute))];
-    } else {
-        out += "0;";
-        out += foreground_text(t, attribute);
-        out += ';';
-        out += background_text(t, attribute);
-        if (blinks(attribute)) out += ";5";
-    }
-    out += 'm';
+    append_groups(out, full_groups(t, attribute, mode));
 }
 
 void append_partial(std::string& out, const ModeTexts& t, std::uint8_t from, std::uint8_t to) {
-    out += "\x1b[";
-    const std::size_t start = out.size();
-    auto part = [&](std::string_view text) {
-        if (out.size() != start) out += ';';
-        out += text;
-    };
-    if (foreground(from) != foreground(to)) part(foreground_text(t, to));
-    if (background(from) != background(to)) part(background_text(t, to));
-    if (blinks(from) != blinks(to)) part(blinks(to) ? "5" : "25");
-    out += 'm';
+    append_groups(out, partial_groups(t, from, to));
 }
 
 }  // namespace

@@ -278,10 +278,15 @@ void KeyDecoder::start_sequence(State state) {
     numbers_ = {};
     number_count_ = 0;
     marker_ = 0;
+    mode_report_ = false;
     foreign_ = false;
 }
 
 void KeyDecoder::take_parameter(std::uint8_t byte) {
+    if (mode_report_) {
+        foreign_ = true;  // nothing follows the $ but the final byte
+        return;
+    }
     if (byte >= '<' && byte <= '?' && number_count_ == 0 && marker_ == 0 && !foreign_ &&
         state_ == State::csi) {
         marker_ = byte;
@@ -313,6 +318,8 @@ void KeyDecoder::csi(std::uint8_t byte, std::vector<std::uint8_t>& codes) {
         state_ = State::linux_fkey;
     } else if (byte == '$' && number_count_ == 1 && marker_ == 0 && !foreign_) {
         finish_csi(byte, codes);  // rxvt's Shift forms end in '$'
+    } else if (byte == '$' && marker_ == '?' && !mode_report_) {
+        mode_report_ = true;  // the answer to a mode query, never a key: taken whole
     } else if (is_parameter(byte)) {
         take_parameter(byte);
     } else if (is_final(byte)) {
@@ -437,10 +444,17 @@ void KeyDecoder::take_report(std::uint8_t final_byte) {
     // Only asked for when wanted. A terminal that has the protocol never sends the SCO
     // console's forms, so its table holds from here on, before the push has reached it.
     if (final_byte == 'u') keyboard_report_ = kitty_keys_ = true;
+    // CSI ? 2026 ; Ps $ y: 1 set, 2 reset, both of which it can be; 0 not known, 3 and 4 fixed.
+    constexpr std::uint32_t synchronized_output_mode = 2026;
+    if (final_byte == 'y' && mode_report_ && !foreign_ && number_count_ == 2 &&
+        numbers_[0].value == synchronized_output_mode) {
+        synchronized_output_ = numbers_[1].value == 1 || numbers_[1].value == 2;
+    }
     if (final_byte != 'c') return;  // other reports are dropped like unknown keys
     // One answer for each query; one that was given up on may still come.
     if (queries_pending_ > 0) --queries_pending_;
     asking_ = may_ask_;
+    answered_ = true;
 }
 
 void KeyDecoder::ss3(std::uint8_t byte, std::vector<std::uint8_t>& codes) {

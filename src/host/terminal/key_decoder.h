@@ -61,6 +61,8 @@ class KeyDecoder {
     int queries_pending() const { return queries_pending_; }
     // False once a query went unanswered for answer_patience_ms; an answer turns it on again.
     bool asking() const { return asking_; }
+    // Whether the terminal has answered a query at all.
+    bool answered() const { return answered_; }
 
     // The keyboard protocol query (CSI ? u) was answered since the last call: the terminal
     // has the kitty keyboard protocol, whose key forms are read from then on.
@@ -69,6 +71,10 @@ class KeyDecoder {
     std::vector<MouseReport> take_mouse_reports();
     // The texts, as UTF-8, of the pastes whose key_paste came out since the last call.
     std::vector<std::string> take_pastes();
+
+    // The terminal answered the synchronized output query (CSI ? 2026 $ p) that it has the
+    // mode: a frame sent between CSI ? 2026 h and l shows at once, never half drawn.
+    bool synchronized_output() const { return synchronized_output_; }
 
     // Read the kitty keyboard protocol's key forms (while it is pushed).
     void use_kitty_keys(bool on) { kitty_keys_ = on; }
@@ -112,6 +118,8 @@ class KeyDecoder {
     int queries_pending_ = 0;
     bool keyboard_report_ = false;
     bool kitty_keys_ = false;
+    bool synchronized_output_ = false;
+    bool answered_ = false;
     std::vector<MouseReport> mouse_reports_;
     std::string paste_bytes_;         // the paste so far, as the terminal sent it
     std::size_t paste_end_seen_ = 0;  // bytes of the end marker matched so far
@@ -128,6 +136,7 @@ class KeyDecoder {
     std::array<Number, max_numbers> numbers_{};
     std::size_t number_count_ = 0;  // numbers begun: a digit or a ';' begins one
     std::uint8_t marker_ = 0;       // a private marker (< = > ?) before the numbers, or 0
+    bool mode_report_ = false;      // CSI ? ... $: a mode's report (DECRPM) ends in y
     bool foreign_ = false;  // a byte no key's sequence has: the sequence is dropped at its end
 
     Utf8Decoder utf8_;

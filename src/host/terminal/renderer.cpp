@@ -45,6 +45,23 @@ std::string_view cursor_shape(const Cursor& cursor) {
     return cursor.start_line >= 5 ? "\x1b[3 q" : "\x1b[1 q";
 }
 
+// A blank shows its background only: its foreground and blink need no bytes.
+bool blank(const Glyph& glyph) {
+    return glyph.bytes.size() == 1 && glyph.bytes[0] == ' ' && !glyph.line_drawing;
+}
+
+constexpr std::uint8_t background_bits = 0x70;
+
+// The pen a cell is drawn in from `pen`: its own, but for a blank on the pen's background,
+// which changes nothing. A blank that needs a change takes its colours whole, which the text
+// beside it mostly has too.
+std::uint8_t pen_for(const Glyph& glyph, std::uint8_t attribute, std::optional<std::uint8_t> pen) {
+    if (pen && blank(glyph) && (*pen & background_bits) == (attribute & background_bits)) {
+        return *pen;
+    }
+    return attribute;
+}
+
 // Which cells look different on the terminal, worked out once a frame: the rows may be drawn
 // in both orders, and the runs and gaps of each row look at every cell more than once.
 struct Changes {
@@ -55,6 +72,7 @@ struct Changes {
 Changes changes_between(const TextScreen& shown, const TextScreen& now,
                         const RenderSettings& settings) {
     const GlyphTable& glyphs = glyph_table(settings.charset);
+    const bool monochrome = settings.colours == ColourMode::monochrome;
     Changes changes{};
     for (std::size_t row = 0; row < screen_rows; ++row) {
         const std::size_t first = row * screen_columns;
@@ -66,10 +84,20 @@ Changes changes_between(const TextScreen& shown, const TextScreen& now,
         for (std::size_t k = first; k < first + screen_columns; ++k) {
             const Cell a = shown.cells[k];
             const Cell b = now.cells[k];
+            if (a == b) continue;
+            const Glyph& glyph = glyphs[b.character];
+            // A blank on the same background looks the same, whatever its foreground; codes of
+            // one glyph (0x00 and ' ', look-alikes in the smaller sets) look the same too.
+            const bool blank_now = blank(glyph);
+            const Glyph& was_glyph = glyphs[a.character];
+            const bool same_glyph =
+                a.character == b.character ||
+                (blank(was_glyph) == blank_now && (blank_now || was_glyph == glyph));
+            const std::uint8_t shown_bits = same_glyph && blank_now ? background_bits : 0xFF;
+            const std::uint8_t was = a.attribute & shown_bits, is = b.attribute & shown_bits;
+            // Only monochrome shows attributes alike.
             changes.cells[k] =
-                a != b &&
-                (!same_look(a.attribute, b.attribute, settings.colours) ||
-                 (a.character != b.character && glyphs[a.character] != glyphs[b.character]));
+                !same_glyph || (monochrome ? !same_look(was, is, settings.colours) : was != is);
             changes.rows[row] = changes.rows[row] || changes.cells[k];
         }
     }
@@ -96,16 +124,17 @@ class FrameWriter {
     }
 
     void cell(Cell cell) {
-        // Most cells are drawn in the pen of the one before.
-        if (pen_ != cell.attribute) {
-            if (pen_) {
-                append_sgr_change(out_, *pen_, cell.attribute, colours_);
-            } else {
-                append_sgr_for(out_, cell.attribute, colours_);
-            }
-            pen_ = cell.attribute;
-        }
         const Glyph& glyph = glyphs_[cell.character];
+        const std::uint8_t pen = pen_for(glyph, cell.attribute, pen_);
+        // Most cells are drawn in the pen of the one before.
+        if (pen_ != pen) {
+            if (pen_) {
+                append_sgr_change(out_, *pen_, pen, colours_);
+            } else {
+                append_sgr_for(out_, pen, colours_);
+            }
+            pen_ = pen;
+        }
         if (glyph.line_drawing != line_drawing_) {
             out_ += glyph.line_drawing ? to_line_drawing : to_ascii;
             line_drawing_ = glyph.line_drawing;
@@ -120,10 +149,10 @@ class FrameWriter {
         std::size_t bytes = 0;
         for (int column = first; column < last; ++column) {
             const Cell cell = now.at(row, column);
-            bytes += pen ? sgr_change_size(*pen, cell.attribute, colours_)
-                         : sgr_for_size(cell.attribute, colours_);
-            pen = cell.attribute;
             const Glyph& glyph = glyphs_[cell.character];
+            const std::uint8_t wanted = pen_for(glyph, cell.attribute, pen);
+            bytes += pen ? sgr_change_size(*pen, wanted, colours_) : sgr_for_size(wanted, colours_);
+            pen = wanted;
             if (glyph.line_drawing != line_drawing) {
                 bytes += glyph.line_drawing ? to_line_drawing.size() : to_ascii.size();
                 line_drawing = glyph.line_drawing;
@@ -173,8 +202,12 @@ void render_row(FrameWriter& writer, const Changes& changes, const TextScreen& n
             int next = column;
             while (next < screen_columns && !changed(next)) ++next;
             if (next == screen_columns) break;
-            // Redrawing a short gap of unchanged cells is cheaper than a move past it.
-            if (writer.cost(now, row, column, next) > move_size(terminal_row, next)) break;
+            // Redrawing a short gap of unchanged cells is cheaper than a move past it; both
+            // counted up to the next changed cell, whose colour change may differ after each.
+            const std::size_t drawn_over = writer.cost(now, row, column, next + 1);
+            const std::size_t jumped =
+                move_size(terminal_row, next) + writer.cost(now, row, next, next + 1);
+            if (drawn_over > jumped) break;
             while (column < next) writer.cell(now.at(row, column++));
         }
     }
@@ -287,15 +320,22 @@ std::string render_frame(const TextScreen* shown, const TextScreen& now,
     }
     const Changes changes = changes_between(*shown, now, settings);
     if (!redraw && render_at_cursor(out, changes, now, settings, terminal)) return out;
-    // Drawn straight into the frame; an upward try that ends better takes their place.
+    // Drawn straight into the frame; an upward try that costs less takes their place.
     const std::size_t rows_start = out.size();
     DrawnRows drawn = draw_rows(out, changes, now, settings, terminal, false);
-    // The screens keep drawing in the pen a frame began with (a bar's colour, say), so a frame
-    // that can end in it does: drawn from the bottom up, a bar moving up ends on the bar.
-    if (!redraw && terminal.pen && drawn.pen != terminal.pen) {
+    // The order of the rows decides where the colours change: a bar moving either way costs a
+    // change less when the row in the pen the frame began with goes first. Where both cost the
+    // same, the one that ends in that pen goes, since the screens keep drawing in it.
+    // A bar's move changes two rows; in a frame of many the order matters little, and a
+    // second try would double its work.
+    constexpr long most_rows_tried = 4;
+    const long changed_rows = std::count(changes.rows.begin(), changes.rows.end(), true);
+    if (!redraw && changed_rows > 1 && changed_rows <= most_rows_tried) {
         std::string upward_bytes;
         const DrawnRows upward = draw_rows(upward_bytes, changes, now, settings, terminal, true);
-        if (upward.pen == terminal.pen) {
+        const std::size_t forward_size = out.size() - rows_start;
+        if (upward_bytes.size() < forward_size ||
+            (upward_bytes.size() == forward_size && upward.pen == terminal.pen)) {
             out.replace(rows_start, std::string::npos, upward_bytes);
             drawn = upward;
         }

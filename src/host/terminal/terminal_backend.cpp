@@ -23,6 +23,14 @@
 namespace host {
 namespace {
 
+// Asked with the other questions; the answer comes before the device attributes'.
+constexpr std::string_view synchronized_output_query = "\x1b[?2026$p";
+constexpr std::string_view synchronized_begin = "\x1b[?2026h";
+constexpr std::string_view synchronized_end = "\x1b[?2026l";
+// A frame above this (a screen opening, a redraw) takes long enough over ssh or through tmux
+// to be seen half drawn; below it the two sequences would be a good part of the frame.
+constexpr std::size_t synchronized_frame_bytes = 1024;
+
 // Ctrl+Z stops the program, as in every full-screen program where the shell has job control.
 constexpr std::uint8_t ctrl_z = 0x1A;
 
@@ -143,6 +151,8 @@ TerminalOptions terminal_options_from_environment() {
                          std::getenv("SSH_CONNECTION"), std::getenv("SSH_TTY"), codeset,
                          std::getenv("FENEDIT_CHARSET"), std::getenv("FENEDIT_KEYS"));
     options.mouse = mouse_wanted();
+    const char* sync = std::getenv("FENEDIT_SYNC");
+    options.synchronized_frames = sync == nullptr || std::string_view(sync) != "0";
     return options;
 }
 
@@ -159,6 +169,9 @@ TerminalBackend::TerminalBackend(int in_fd, const TerminalOptions& options, Term
     // answers; the first frame does not wait for the answers. A terminal with the keyboard
     // protocol answers its query before the device attributes.
     if (options.ask_terminal && options.kitty_keys) startup_queries_ += "\x1b[?u";
+    if (options.ask_terminal && options.synchronized_frames) {
+        startup_queries_ += synchronized_output_query;
+    }
     if (options.ask_terminal) startup_queries_ += device_attributes_query;
     if (options.mouse) tty_enable_mouse();
     // While the enter bytes wait for the first frame, the questions wait with them: the
@@ -284,8 +297,10 @@ void TerminalBackend::suspend() {
 }
 
 void TerminalBackend::take_owed_answers() {
+    // A terminal that never answered may never answer: no longer than the Esc wait for it.
     constexpr std::int64_t most_ms = 1000;
-    const std::int64_t give_up = now_ms() + most_ms;
+    const std::int64_t give_up =
+        now_ms() + (decoder_.answered() ? most_ms : std::int64_t{options_.escape_delay_ms});
     while (decoder_.asking() && decoder_.queries_pending() > 0) {
         const std::int64_t left = give_up - now_ms();
         if (left <= 0) return;
@@ -369,9 +384,14 @@ void TerminalBackend::update_terminal() {
         terminal_ = TerminalState{};
         terminal_.top_row = first_shown_row(size_);
     }
-    const std::string frame =
+    std::string frame =
         render_frame(have_sent_ ? &sent_ : nullptr, wanted_, options_.render, terminal_);
     sent_ = wanted_;
+    if (options_.synchronized_frames && decoder_.synchronized_output() &&
+        frame.size() > synchronized_frame_bytes) {
+        frame.insert(0, synchronized_begin);
+        frame += synchronized_end;
+    }
     // After a failed or short write the terminal may hold any part of the frame.
     have_sent_ = send(frame);
 }

@@ -27,6 +27,9 @@ struct TerminalOptions {
     // Ask for the kitty keyboard protocol too, and push it when the terminal has it.
     bool kitty_keys = false;
     bool mouse = false;  // report clicks and the wheel
+    // Ask whether the terminal has synchronized output (mode 2026) and, where it does, send
+    // big frames inside it, so that they never show half drawn (FENEDIT_SYNC=0: never).
+    bool synchronized_frames = false;
     // What the environment asks for that cannot be had, one line each, for standard error.
     std::vector<std::string> warnings;
 };
@@ -64,8 +67,9 @@ class TerminalBackend : public Backend {
     bool ending() override;
     void repaint() override;
 
-    // Before the terminal is given back: waits, a second at most, for the answers the terminal
-    // still owes, and swallows them, so that none reaches the shell after the run.
+    // Before the terminal is given back: waits, a second at most (the Esc wait at most for a
+    // terminal that has not answered once), for the answers the terminal still owes, and
+    // swallows them, so that none reaches the shell after the run.
     void take_owed_answers();
 
   private:
