@@ -1,5 +1,5 @@
 // fenedit in a real kitty: the keyboard protocol is found and pushed, the keys in its forms act
-// as everywhere else (F1 to F12, the keypad's Enter, Ctrl+S, Esc), and once the run is over the
+// as everywhere else (F2 to F12, the keypad's Enter, Ctrl+S, Esc), and once the run is over the
 // shell gets plain keys again. Skipped, with a message, where kitty, Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 
@@ -37,9 +37,13 @@ TEST(Kitty, TheKeyboardProtocolIsUsedAndPoppedAtTheEnd) {
     kitty.press({"KP_Enter"});
     ASSERT_TRUE(kitty.wait_for_text("Aldo")) << kitty.last_text();
     const std::string sheet = kitty.text();
-    // No F-key but F10 does anything on the sheet; none may be read as Esc, which would leave.
-    kitty.press({"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F11", "F12"});
+    // No F-key but F1 (the help window) and F10 does anything on the sheet; none may be read as
+    // Esc, which would leave.
+    kitty.press({"F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F11", "F12"});
     EXPECT_EQ(kitty.text(), sheet);
+    kitty.press({"F1"});
+    ASSERT_TRUE(kitty.wait_for_text("Keys of the character sheet")) << kitty.last_text();
+    kitty.press({"x"});  // only closes it: the keys below then act on the sheet
     kitty.press({"Down", "Down", "Right", "F10"});
     ASSERT_TRUE(kitty.wait_for_text("Esc to Quit")) << kitty.last_text();
     kitty.press({"KP_Enter"});
