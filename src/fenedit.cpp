@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "character/backup.h"
 #include "character/record.h"
 #include "commands/command_main.h"
+#include "commands/commands.h"
 #include "flow/program.h"
 #include "host/console_host.h"
 #include "host/mouse.h"
@@ -162,6 +164,13 @@ std::optional<int> parse_arguments(int argc, char** argv, Arguments& arguments) 
         }
     }
     if (!arguments.help && !arguments.version && extra) {
+        // A first word that names nothing there was meant as a command.
+        std::error_code error;
+        if (!std::filesystem::exists(*arguments.directory, error)) {
+            return usage_error("'" + shown(*arguments.directory) +
+                               "' is no command; did you mean '" +
+                               std::string(commands::nearest_command(*arguments.directory)) + "'?");
+        }
         return usage_error("extra operand '" + shown(*extra) + "'");
     }
     return std::nullopt;
