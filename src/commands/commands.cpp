@@ -10,6 +10,7 @@
 #include "character/backup.h"
 #include "commands/backup_commands.h"
 #include "commands/command_line.h"
+#include "commands/completion.h"
 #include "commands/diff_command.h"
 #include "commands/party_edit.h"
 #include "commands/party_fields.h"
@@ -166,8 +167,8 @@ struct CommandRow {
     int (*run)(const CommandLine&, CommandIo&);
 };
 
-const std::array<CommandRow, 7>& command_table() {
-    static const std::array<CommandRow, 7> table = {{
+const std::array<CommandRow, 8>& command_table() {
+    static const std::array<CommandRow, 8> table = {{
         {"dump", "dump FILE [--member N] | dump --schema", {"--member", "--schema"}, 1, 1, dump},
         {"get", "get FILE MEMBER FIELD", {}, 3, 3, get},
         {"set", "set [--no-backup] FILE MEMBER FIELD=VALUE...", {"--no-backup"}, 3, 99, set},
@@ -180,6 +181,7 @@ const std::array<CommandRow, 7>& command_table() {
         {"diff", "diff [--json] FILE [OTHER | -]", {"--json"}, 1, 2, diff},
         {"backups", "backups FILE", {}, 1, 1, list_backups},
         {"restore", "restore [--no-backup] FILE [BACKUP]", {"--no-backup"}, 1, 2, restore},
+        {"completion", "completion bash|zsh|fish", {}, 1, 1, completion},
     }};
     return table;
 }
