@@ -88,6 +88,8 @@ TEST(FeneditCommandLine, OptionsAndFolderWithoutATerminal) {
          0,
          {"Usage: fenedit [OPTION]... [DIR | FILE]",
           "-h, --help",
+          "diff FILE [OTHER | -]",
+          "completion bash|zsh|fish",
           "-V, --version",
           "--no-backup",
           "--  ",
