@@ -1,5 +1,5 @@
 // The commands of fenedit.exe under wine: dump, set, backups and restore on a save file whose
-// name needs UTF-16, checked byte by byte from this side.
+// name needs UTF-16, checked byte by byte from this side; get and diff of a read-only save.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -78,6 +78,40 @@ TEST(WineCommands, DumpAndSetOnAFolderOfUnicodeName) {
     int entries = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++entries;
     EXPECT_EQ(entries, 1) << "no temporary file is left beside it";
+}
+
+// A read-only file, as Windows marks one (wine from a file no one may write): the commands that
+// only read work on it, and set says why it may not, with exit 4.
+TEST(WineCommands, AReadOnlySaveIsReadButNotWritten) {
+    const test::TempDir top;
+    const e2e::RunOptions slow{{}, {}, wine::first_start};
+    ASSERT_EQ(wine::make_samples(on_drive_z(top.path)).exit_status, 0);
+    const fs::path save = top.path / "LOCKED.SAV";
+    fs::copy_file(top.path / "PARTY1.SAV", save);
+    fs::permissions(save, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string file = on_drive_z(save), other = on_drive_z(top.path / "PARTY2.SAV");
+    const std::string before = bytes_of(save);
+
+    const e2e::ProcessResult get =
+        e2e::run_process({WINE_RUN, FENEDIT_EXE, "get", file, "1", "nickname"}, slow);
+    EXPECT_EQ(get.exit_status, 0) << get.err;
+    EXPECT_EQ(get.out, "Aldo\n");
+    const e2e::ProcessResult same = e2e::run_process(
+        {WINE_RUN, FENEDIT_EXE, "diff", file, on_drive_z(top.path / "PARTY1.SAV")}, slow);
+    EXPECT_EQ(same.exit_status, 0) << same.err;
+    EXPECT_EQ(same.out, "");
+    const e2e::ProcessResult differs =
+        e2e::run_process({WINE_RUN, FENEDIT_EXE, "diff", file, other}, slow);
+    EXPECT_EQ(differs.exit_status, 1) << differs.err;
+    EXPECT_EQ(differs.out.find("members.1.nickname: \"Aldo\" -> \""), 0u) << differs.out;
+
+    const e2e::ProcessResult set =
+        e2e::run_process({WINE_RUN, FENEDIT_EXE, "set", file, "1", "age=30"}, slow);
+    EXPECT_EQ(set.exit_status, 4) << set.err;
+    EXPECT_NE(set.err.find("LOCKED.SAV: Not written: The file may not be changed."),
+              std::string::npos)
+        << set.err;
+    EXPECT_EQ(bytes_of(save), before);
 }
 
 }  // namespace
