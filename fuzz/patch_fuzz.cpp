@@ -2,7 +2,8 @@
 // taken, never a crash; its reading stops at the limit, its parse holds memory in proportion
 // to its size and ends in bounded time; what is taken moves no value above 99 (one already
 // above may stay), keeps the names to their widths and to code page 437, and changes no byte
-// outside the fields it names.
+// outside the fields it names. A key twice in an object is never taken, and the difference of
+// what was taken, as diff --json gives it, makes the same party again.
 #include <sanitizer/allocator_interface.h>
 
 #include <algorithm>
@@ -12,7 +13,9 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "commands/party_diff.h"
 #include "commands/party_edit.h"
 #include "commands/party_json.h"
 #include "commands/patch_input.h"
@@ -68,6 +71,35 @@ std::optional<std::string> read_bytes(const void* data, std::size_t size) {
     return text;
 }
 
+// The keys the text holds: each string followed by a colon, outside strings. For a text that
+// parsed, so that it is JSON.
+long keys_in(const std::string& text) {
+    long keys = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '"') continue;
+        for (++i; i < text.size() && text[i] != '"'; ++i) {
+            if (text[i] == '\\') ++i;
+        }
+        std::size_t next = i + 1;
+        while (next < text.size() &&
+               std::string_view(" \t\r\n").find(text[next]) != std::string_view::npos) {
+            ++next;
+        }
+        if (next < text.size() && text[next] == ':') ++keys;
+    }
+    return keys;
+}
+
+// The keys of every object in the value.
+long keys_in(const commands::Json& value) {
+    long keys = 0;
+    if (value.is_object()) keys += static_cast<long>(value.size());
+    if (value.is_structured()) {
+        for (const commands::Json& inner : value) keys += keys_in(inner);
+    }
+    return keys;
+}
+
 // The parse keeps a few values per byte of the patch, each a few dozen bytes at most, and
 // walks each byte once, looking a key up among at most the width limit's others.
 constexpr long bytes_held_per_byte = 64, bytes_held_at_most_beside = 1 << 14;
@@ -112,6 +144,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("the parse took too long");
     }
     if (!patch) return 0;
+    // A key given twice in an object is refused, never one of the two silently kept.
+    if (keys_in(*patch) != keys_in(*text)) fail("a key given twice was taken");
     commands::Party party = as_read;
     // A refused patch is never written, whatever it left in memory.
     if (!commands::apply_patch(party, *patch).empty()) return 0;
@@ -144,6 +178,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     commands::Party again = party;
     if (!commands::apply_patch(again, commands::dump_party(party, "F")).empty() || again != party) {
         fail("the dump of a patched party is not taken back unchanged");
+    }
+    // What diff --json makes of the change, applied to the party as read, makes the same party.
+    commands::Party copied = as_read;
+    if (!commands::apply_patch(copied, commands::difference_patch(as_read, party)).empty() ||
+        copied != party) {
+        fail("the difference of a patched party does not make it again");
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "character/record.h"
 #include "commands/command_main.h"
 #include "commands/process_arguments.h"
+#include "commands/commands.h"
 #include "flow/program.h"
 #include "host/console_host.h"
 #include "host/mouse.h"
@@ -34,10 +36,16 @@ constexpr const char* help_text =
     "  set FILE MEMBER FIELD=VALUE...  change fields of one member\n"
     "  apply FILE [PATCH]         a JSON merge patch of at most 1 MiB, from PATCH or\n"
     "                             standard input; --dry-run prints the dump as it\n"
-    "                             would be\n"
+    "                             would be, --dry-run --diff what would change\n"
+    "  diff FILE [OTHER | -]      a line for each field that differs from OTHER (a\n"
+    "                             save or backup; none: the newest backup; -: a dump\n"
+    "                             or patch on standard input); exit 0 equal, 1 not;\n"
+    "                             --json: the patch for apply that makes them equal\n"
     "  backups FILE               the backups of FILE, newest first\n"
     "  restore FILE [BACKUP]      the newest (or that) backup back as the whole file\n"
-    "  set, apply and restore take --no-backup. A command's exit status: 0 done,\n"
+    "  completion bash|zsh|fish   the shell's completion script for fenedit\n"
+    "  set, apply and restore take --no-backup; every long option may be shortened.\n"
+    "  get, dump and diff only read FILE. A command's exit status: 0 done,\n"
     "  1 a value or patch refused, 2 wrong use, 3 FILE is no usable save file,\n"
     "  4 FILE could not be written, 5 FILE changed while the command ran.\n"
     "  A folder named like a command is reached with --: fenedit -- dump\n"
@@ -177,6 +185,13 @@ std::optional<int> parse_arguments(const std::vector<std::string>& words, Argume
         }
     }
     if (!arguments.help && !arguments.version && extra) {
+        // A first word that names nothing there was meant as a command.
+        std::error_code error;
+        if (!std::filesystem::exists(*arguments.directory, error)) {
+            return usage_error("'" + shown(*arguments.directory) +
+                               "' is no command; did you mean '" +
+                               std::string(commands::nearest_command(*arguments.directory)) + "'?");
+        }
         return usage_error("extra operand '" + shown(*extra) + "'");
     }
     return std::nullopt;

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -153,6 +155,22 @@ TEST_F(Commands, SexIsNamedOrShownAsItsNumber) {
     }
 }
 
+TEST_F(Commands, SexIsTakenInAnyLetterCase) {
+    const std::size_t sex = layout::at(second, layout::sex);
+    for (auto [given, byte] : {std::pair{"male", 0}, {"Female", 1}, {"MALE", 0}, {"fEmAlE", 1}}) {
+        SCOPED_TRACE(given);
+        test::write_file(path, changed(before, {{sex, 7}}));
+        EXPECT_EQ(run({"set", "--no-backup", file, "2", std::string("sex=") + given}).status, 0);
+        EXPECT_EQ(now(), changed(before, {{sex, static_cast<std::uint8_t>(byte)}}));
+        test::write_file(path, changed(before, {{sex, 7}}));
+        EXPECT_EQ(run({"apply", "--no-backup", file},
+                      std::string(R"({"members":{"2":{"sex":")") + given + "\"}}}")
+                      .status,
+                  0);
+        EXPECT_EQ(now(), changed(before, {{sex, static_cast<std::uint8_t>(byte)}}));
+    }
+}
+
 TEST_F(Commands, GetPrintsOneValue) {
     struct Case {
         std::string member, field, out;
@@ -272,7 +290,7 @@ TEST_F(Commands, SetRefusesEveryBadValueAndWritesNothing) {
              Case{{"2", "age="}, 1, "age: must be a whole number"},
              Case{{"2", "age=12345678901"}, 1, "age: must be a whole number"},
              Case{{"2", "sex=2"}, 1, "sex: must be \"male\" or \"female\""},
-             Case{{"2", "sex=Female"}, 1, "sex: must be"},
+             Case{{"2", "sex=females"}, 1, "sex: must be"},
              Case{{"2", "nickname=ABCDEFGHIJ"}, 1, "nickname: is longer than 9"},
              Case{{"2", "real_name=ABCDEFGHIJKLMNOPQRSTUVWX"}, 1, "real_name: is longer than 23"},
              Case{{"2", "nickname=€uro"}, 1, "code page 437 lacks"},
@@ -281,7 +299,11 @@ TEST_F(Commands, SetRefusesEveryBadValueAndWritesNothing) {
              Case{{"2", "luck=5"}, 1, "luck: no such field"},
              Case{{"2", "stealth"}, 1, "not FIELD=VALUE"},
              // One bad pair, and the good one is not written either.
-             Case{{"2", "stealth=50", "stealth=500"}, 1, "500 is out of range"},
+             Case{{"2", "stealth=50", "age=500"}, 1, "500 is out of range"},
+             // Which of two values was meant cannot be told, by either name of the field.
+             Case{{"2", "age=30", "age=31"}, 1, "age: given twice"},
+             Case{{"2", "age=30", "age=30"}, 1, "age: given twice"},
+             Case{{"2", "stealth=5", "skills.stealth=6"}, 1, "skills.stealth: given twice"},
              Case{{"5", "age=1"}, 1, "no member '5'"},
              Case{{"0", "age=1"}, 1, "no member '0'"},
              Case{{"2"}, 2, "missing operand"},
@@ -397,6 +419,9 @@ TEST_F(Commands, ADryRunCallsNothingThatWrites) {
     test::inject_save_fault(0, test::SaveFault::io_error);
     ASSERT_EQ(run({"dump", file}).status, 0);
     const std::vector<std::string> dump_calls = test::save_calls_named();
+    // Only read, so the file is opened only to read.
+    EXPECT_NE(std::find(dump_calls.begin(), dump_calls.end(), "open_to_look"), dump_calls.end());
+    EXPECT_EQ(std::find(dump_calls.begin(), dump_calls.end(), "open"), dump_calls.end());
     test::inject_save_fault(0, test::SaveFault::io_error);
     const Ran ran = run({"apply", "--dry-run", file}, R"({"members":{"3":{"age":42}}})");
     ASSERT_EQ(ran.status, 0) << ran.err;
@@ -424,12 +449,14 @@ TEST_F(Commands, AFileThatCannotBeUsedIsExitThreeAndLeftAlone) {
 #ifndef _WIN32  // FIFOs as save files are POSIX's
                           Unusable::fifo,
 #endif
-                          Unusable::too_short, Unusable::read_only}) {
+                          Unusable::too_short}) {
         const fs::path bad = test::make_unusable(kind, dir);
         const test::PathState state = test::state_of(bad);
         for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
                  {"dump", bad.string()},
                  {"get", bad.string(), "1", "age"},
+                 {"diff", bad.string(), file},
+                 {"diff", file, bad.string()},
                  {"set", bad.string(), "1", "age=5"},
                  {"apply", bad.string()},
                  {"restore", bad.string()},
@@ -457,8 +484,6 @@ TEST_F(Commands, AFileInUseByAnotherProgramIsSaidToBe) {
         int status;
     };
     for (const auto& [opens_allowed, arguments, status] : {
-             Case{0, {"dump", file}, 3},
-             Case{0, {"get", file, "1", "age"}, 3},
              Case{0, {"set", file, "1", "age=5"}, 3},
              Case{1, {"set", file, "1", "age=5"}, 4},
              Case{1, {"apply", file}, 4},
@@ -475,6 +500,81 @@ TEST_F(Commands, AFileInUseByAnotherProgramIsSaidToBe) {
         EXPECT_EQ(now(), before);
     }
 }
+
+#ifndef _WIN32  // file modes and other users are POSIX's; the wine test has Windows' read-only
+// The commands as they end on a save that may be read but not written: those that only read
+// work, those that write say why with exit 4 and leave it alone.
+struct ReadOnlyCase {
+    std::vector<std::string> arguments;  // FILE stands for the read-only save
+    int status;
+};
+const ReadOnlyCase read_only_cases[] = {
+    {{"dump", "FILE"}, 0},
+    {{"dump", "--member", "2", "FILE"}, 0},
+    {{"get", "FILE", "2", "age"}, 0},
+    {{"diff", "FILE", "FILE"}, 0},
+    {{"apply", "--dry-run", "FILE"}, 0},
+    {{"set", "FILE", "2", "age=30"}, 4},
+    {{"set", "--no-backup", "FILE", "2", "age=21"}, 4},  // the value it holds
+    {{"apply", "FILE"}, 4},
+    {{"restore", "FILE"}, 4},
+};
+
+std::vector<std::string> with_file(std::vector<std::string> arguments, const std::string& file) {
+    for (std::string& argument : arguments) {
+        if (argument == "FILE") argument = file;
+    }
+    return arguments;
+}
+
+void expect_read_only_run(const ReadOnlyCase& c, const Ran& ran) {
+    EXPECT_EQ(ran.status, c.status) << ran.err;
+    if (c.status == 0) {
+        EXPECT_FALSE(ran.out.empty() && c.arguments[0] != "diff");
+        EXPECT_EQ(ran.err, "");
+    } else {
+        EXPECT_TRUE(ran.out.empty());
+        EXPECT_NE(ran.err.find("LOCKED.SAV: Not written: The file may not be changed."),
+                  std::string::npos)
+            << ran.err;
+    }
+}
+
+TEST_F(Commands, AReadOnlySaveIsReadButNeverWritten) {
+    const fs::path locked = dir.path / "LOCKED.SAV";
+    test::write_file(locked, before);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (::geteuid() == 0) test::limit_save_file_opens(0, EACCES);  // root may write past a mode
+    const Bytes held = before;
+    for (const ReadOnlyCase& c : read_only_cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+        expect_read_only_run(
+            c, run(with_file(c.arguments, locked.string()), R"({"members":{"2":{"age":30}}})"));
+        EXPECT_EQ(test::read_file(locked), held);
+    }
+    EXPECT_EQ(run({"get", locked.string(), "2", "age"}).out,
+              std::to_string(held[layout::at(second, layout::age)]) + "\n");
+}
+
+// The same as a user who is not the file's owner, with no seam: root drops to nobody in a
+// child, as the file is nobody's with mode 444.
+TEST_F(Commands, AnotherUsersReadOnlySaveIsReadButNeverWritten) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to become another user";
+    constexpr uid_t nobody = 65534;
+    const fs::path locked = dir.path / "LOCKED.SAV";
+    test::write_file(locked, before);
+    ASSERT_EQ(::chown(locked.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);  // nobody may reach it, and make nothing
+    for (const ReadOnlyCase& c : read_only_cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+        const Ran ran = test::run_command_as(nobody, with_file(c.arguments, locked.string()),
+                                             R"({"members":{"2":{"age":30}}})");
+        expect_read_only_run(c, ran);
+        EXPECT_EQ(test::read_file(locked), before);
+    }
+}
+#endif
 
 TEST_F(Commands, ALinkOutOfTheFolderIsRefused) {
 #ifdef _WIN32
@@ -513,6 +613,51 @@ TEST_F(Commands, UsageErrorsAreExitTwo) {
     EXPECT_EQ(now(), before);
 }
 
+TEST_F(Commands, EveryCommandsLongOptionsMayBeShortened) {
+    struct Case {
+        std::vector<std::string> arguments;  // FILE stands for the save
+        std::string input;
+        int status;
+        std::string said;  // in the output or on standard error
+    };
+    const std::string patch = R"({"members":{"2":{"age":40}}})";
+    // A backup of its own: Windows replaces no file that this run holds open to copy from.
+    const std::string copy = dir.inside("COPY");
+    test::write_file(copy, before);
+    for (const Case& c : {
+             Case{{"dump", "--mem", "3", "FILE"}, "", 0, "\"3\": {"},
+             Case{{"dump", "--m=3", "FILE"}, "", 0, "\"3\": {"},
+             Case{{"dump", "--s"}, "", 0, "$schema"},
+             Case{{"dump", "--d", "FILE"}, "", 2, "unrecognized option '--d'"},
+             Case{{"apply", "--dry", "FILE"}, patch, 0, "\"age\": 40"},
+             Case{{"apply", "--dr", "--di", "FILE"}, patch, 0, "members.2.age: 21 -> 40"},
+             Case{{"apply", "--d", "FILE"},
+                  patch,
+                  2,
+                  "option '--d' is ambiguous; possibilities: '--dry-run' '--diff'"},
+             Case{{"apply", "--n", "--dry-r", "FILE"}, patch, 0, "\"age\": 40"},
+             Case{{"apply", "--dry-run=x", "FILE"}, patch, 2, "doesn't allow an argument"},
+             Case{{"apply", "--dr=x", "FILE"}, patch, 2, "'--dry-run' doesn't allow an argument"},
+             Case{{"set", "--no-", "FILE", "2", "age=21"}, "", 0, ""},
+             Case{{"set", "--no-backupp", "FILE", "2", "age=21"}, "", 2, "unrecognized option"},
+             Case{{"restore", "--no", "FILE", "COPY"}, "", 0, ""},
+             Case{{"diff", "--j", "FILE", "FILE"}, "", 0, "{}"},
+             Case{{"diff", "--json", "--", "--j"}, "", 3, "--j: No such file."},
+         }) {
+        std::vector<std::string> arguments = c.arguments;
+        for (std::string& argument : arguments) {
+            if (argument == "FILE") argument = file;
+            if (argument == "COPY") argument = copy;
+        }
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+        const Ran ran = run(arguments, c.input);
+        EXPECT_EQ(ran.status, c.status) << ran.err;
+        EXPECT_NE((ran.out + ran.err).find(c.said), std::string::npos) << ran.out << ran.err;
+        EXPECT_EQ(now(), before);
+    }
+    EXPECT_TRUE(character::backup_made_of(file).empty());
+}
+
 // What another program does to the file, which held `bytes`, between a command's read and its
 // write.
 struct OtherProgram {
@@ -536,7 +681,7 @@ TEST_F(Commands, AFileChangedWhileTheCommandRanIsExitFive) {
     for (const OtherProgram& c : other_programs) {
         SCOPED_TRACE(c.what);
         test::write_file(path, before);
-        const character::PartyRead read = character::read_party(file);
+        const character::PartyRead read = character::read_party(file, true);
         ASSERT_EQ(read.failure, character::SaveFailure::none);
         c.change(path, before);
         const test::PathState state = test::state_of(path);

@@ -81,7 +81,13 @@ TEST(TerminalOptions, FromTheEnvironmentAndLocale) {
              Case{no, no, no, "xterm", no, no, no, "ISO-8859-15", no, ColourMode::ansi16,
                   Charset::locale, 40, true, 0},
              Case{"16", no, "truecolor", "xterm", "x", no, no, "KOI8-R", no, ColourMode::ansi16,
-                  Charset::locale, 40, true, 0},
+                  Charset::locale, 40, true, 1},
+             Case{no, no, no, "xterm", "10001", ssh, no, "UTF-8", no, ColourMode::ansi16,
+                  Charset::utf8, 100, false, 1},
+             Case{no, no, no, "xterm", "0", no, no, "UTF-8", no, ColourMode::ansi16, Charset::utf8,
+                  0, false, 0},
+             Case{no, no, no, "xterm", "", no, no, "UTF-8", no, ColourMode::ansi16, Charset::utf8,
+                  40, false, 0},
              Case{"24bit", no, no, "xterm", no, no, no, "UTF-8", "ascii", ColourMode::truecolor,
                   Charset::ascii, 40, false, 0},
              // ASCII output, but the keys are still typed in the locale's set
@@ -127,6 +133,34 @@ TEST(TerminalOptions, FromTheEnvironmentAndLocale) {
               "FENEDIT_CHARSET=latin1 is not one of utf8, ascii; the locale's is used");
     EXPECT_TRUE(named.kitty_keys);
     EXPECT_TRUE(named.ask_terminal);
+    // Every value that is not taken is named with what is used in its place.
+    for (const auto& [escdelay, over_ssh, said] : {
+             std::tuple{"abc", "",
+                        "ESCDELAY=abc is not a number of milliseconds from 0 to 10000; "
+                        "40 is used"},
+             std::tuple{"-5", "",
+                        "ESCDELAY=-5 is not a number of milliseconds from 0 to 10000; "
+                        "40 is used"},
+             std::tuple{"12ms", "192.0.2.7 1 192.0.2.1 22",
+                        "ESCDELAY=12ms is not a number of milliseconds from 0 to 10000; 100 is "
+                        "used"},
+         }) {
+        const auto chosen = host::terminal_options(nullptr, nullptr, nullptr, "xterm", escdelay,
+                                                   over_ssh, nullptr, "UTF-8", nullptr, nullptr);
+        ASSERT_EQ(chosen.warnings.size(), 1u) << escdelay;
+        EXPECT_EQ(chosen.warnings[0], said);
+    }
+    for (const auto& [mouse, warned] :
+         {std::pair{"0", false}, {"1", false}, {"", false}, {"2", true}, {"off", true}}) {
+        const auto chosen =
+            host::terminal_options(nullptr, nullptr, nullptr, "xterm", nullptr, nullptr, nullptr,
+                                   "UTF-8", nullptr, nullptr, mouse);
+        ASSERT_EQ(chosen.warnings.size(), warned ? 1u : 0u) << mouse;
+        if (warned) {
+            EXPECT_EQ(chosen.warnings[0],
+                      "FENEDIT_MOUSE=" + std::string(mouse) + " is not 0 or 1; the mouse is used");
+        }
+    }
     for (const auto& [keys, kitty, warned] :
          {std::tuple{"legacy", false, false}, std::tuple{"LEGACY", false, false},
           std::tuple{"", true, false}, std::tuple{"csi-u", true, true}}) {

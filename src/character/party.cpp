@@ -89,9 +89,10 @@ void put_member_span(PartySpan& party, int member, const MemberSpan& span) {
     std::copy(span.begin(), span.end(), party.begin() + record_size * member);
 }
 
-PartyRead read_party(const std::string& path) {
+PartyRead read_party(const std::string& path, bool update) {
     PartyRead read;
-    read.failure = read_span(path, least_save_size, party_first_byte, read.bytes, read.state);
+    read.failure =
+        read_span(path, least_save_size, party_first_byte, read.bytes, read.state, update);
     return read;
 }
 

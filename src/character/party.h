@@ -56,6 +56,7 @@ struct PartyRead {
     FileState state{};
     PartySpan bytes{};
 };
-PartyRead read_party(const std::string& path);
+// Opened for update, as a write needs it, or only to read.
+PartyRead read_party(const std::string& path, bool update);
 
 }  // namespace character

@@ -60,8 +60,8 @@ void hash_into(std::uint64_t& hash, const std::uint8_t* bytes, std::size_t count
 
 }  // namespace
 
-SaveFile::SaveFile(const std::string& path, long least_size) {
-    const Opened opened = open_again_if_interrupted(path, true);
+SaveFile::SaveFile(const std::string& path, long least_size, bool update) {
+    const Opened opened = open_again_if_interrupted(path, update);
     fd_ = opened.fd;
     if (fd_ < 0) {
         failure_ = failure_of_error(opened.error);

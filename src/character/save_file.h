@@ -51,8 +51,9 @@ struct FileState {
 class SaveFile {
   public:
     // Opens `path` and checks that it is a regular file of at least `least_size` bytes, and
-    // that a link there stays inside the path's folder.
-    SaveFile(const std::string& path, long least_size);
+    // that a link there stays inside the path's folder. Without `update` it is only read, so a
+    // file that may not be written can still be.
+    SaveFile(const std::string& path, long least_size, bool update = true);
     ~SaveFile();
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;

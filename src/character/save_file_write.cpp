@@ -23,8 +23,8 @@ bool put_back(const std::string& path, long least_size, long offset, const Bytes
 }  // namespace
 
 SaveFailure read_span(const std::string& path, long least_size, long offset,
-                      std::span<std::uint8_t> bytes, FileState& state) {
-    SaveFile file(path, least_size);
+                      std::span<std::uint8_t> bytes, FileState& state, bool update) {
+    SaveFile file(path, least_size, update);
     file.skip(offset);
     file.read(bytes);
     file.state(state);

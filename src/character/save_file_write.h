@@ -31,9 +31,10 @@ struct AsRead {
 };
 
 // Reads `size` bytes at `offset` of the file `path` needs to hold at least `least_size` bytes,
-// with the whole file's state, through one opening; the failure, or none.
+// with the whole file's state, through one opening (for update, or only to read); the failure,
+// or none.
 SaveFailure read_span(const std::string& path, long least_size, long offset,
-                      std::span<std::uint8_t> bytes, FileState& state);
+                      std::span<std::uint8_t> bytes, FileState& state, bool update = true);
 
 // Writes the span of `size` bytes at `offset`, changed by `edit` from what the file holds, as
 // one write. With `as_read`, the file must still be that file with those bytes, else nothing

@@ -124,7 +124,7 @@ int list_backups(const CommandLine& line, CommandIo& io) {
 int restore(const CommandLine& line, CommandIo& io) {
     const std::string& path = line.operands[0];
     character::PartyRead read;
-    if (const int status = read_save(path, read, io)) return status;
+    if (const int status = read_save(path, read, io, Access::write)) return status;
     std::string backup;
     character::Opened opened;
     std::int64_t size = 0;

@@ -28,6 +28,17 @@ struct CommandIo {
 
 bool is_command(std::string_view name);
 
+// The command whose name is fewest typing slips (a letter wrong, missing, extra, or two
+// swapped) from `word`.
+std::string_view nearest_command(std::string_view word);
+
+// Every command's name and its long options, in the order --help lists them.
+struct CommandOptions {
+    std::string_view name;
+    std::vector<std::string_view> options;
+};
+std::vector<CommandOptions> command_options();
+
 // `arguments` begin with the command's name.
 int run_command(const std::vector<std::string>& arguments, CommandIo& io);
 

@@ -23,9 +23,17 @@ void complain(CommandIo& io, const std::string& path, const std::string& text) {
     io.err += "fenedit: " + shown(path) + ": " + text + "\n";
 }
 
-int read_save(const std::string& path, character::PartyRead& read, CommandIo& io) {
-    read = character::read_party(path);
+int read_save(const std::string& path, character::PartyRead& read, CommandIo& io, Access access) {
+    read = character::read_party(path, access == Access::write);
     if (read.failure == character::SaveFailure::none) return done;
+    if (read.failure == character::SaveFailure::not_permitted) {
+        if (access == Access::write) {
+            complain(io, path, "Not written: " + std::string(character::describe(read.failure)));
+            return not_written;
+        }
+        complain(io, path, "The file may not be read.");
+        return unusable;
+    }
     // "No longer there" is the sheet's word for a file that went while it was open.
     complain(io, path,
              read.failure == character::SaveFailure::missing ? "No such file."

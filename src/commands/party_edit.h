@@ -17,8 +17,12 @@ std::string file_name_of(const std::string& path);
 // "fenedit: PATH: TEXT" and a newline, on the error stream.
 void complain(CommandIo& io, const std::string& path, const std::string& text);
 
-// Reads the party; on failure says why and returns unusable.
-int read_save(const std::string& path, character::PartyRead& read, CommandIo& io);
+// What a command does with the save: only reads it, or reads it to write it.
+enum class Access { read, write };
+
+// Reads the party, opened only to read or for update; on failure says why and returns
+// unusable, or not_written for a file that may be read but not written.
+int read_save(const std::string& path, character::PartyRead& read, CommandIo& io, Access access);
 
 // The bytes of `as_read` with every field of `party` that differs from them put in.
 character::PartySpan party_bytes(const character::PartyRead& as_read, const Party& party);

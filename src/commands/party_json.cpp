@@ -24,22 +24,6 @@ std::string utf8_of(const std::array<char, N>& text) {
     return out;
 }
 
-Json row_value(const Member& member, int row) {
-    switch (kind_of(row)) {
-        case RowKind::name:
-            return row == 0 ? utf8_of(member.nickname) : utf8_of(member.real_name);
-        case RowKind::sex: {
-            const std::uint16_t sex = member.fields[1];
-            if (sex == 0) return "male";
-            if (sex == 1) return "female";
-            return sex;
-        }
-        case RowKind::number:
-            break;
-    }
-    return member.fields[static_cast<std::size_t>(row - 2)];
-}
-
 Json member_json(const Member& member) {
     Json json = Json::object();
     for (const FieldName& field : field_names()) {
@@ -107,9 +91,19 @@ std::string take_number(std::uint16_t& number, std::uint16_t as_read, const Json
     return value.dump() + " is out of range (0 to 99)";
 }
 
+// "male" or "female" in any letter case; empty for anything else.
+std::string sex_named(const Json& value) {
+    if (!value.is_string()) return {};
+    std::string name = value.get<std::string>();
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return name == "male" || name == "female" ? name : std::string();
+}
+
 std::string take_sex(std::uint16_t& sex, std::uint16_t as_read, const Json& value) {
-    if (value == "male" || value == "female") {
-        sex = value == "male" ? 0 : 1;
+    if (const std::string name = sex_named(value); !name.empty()) {
+        sex = name == "male" ? 0 : 1;
         return {};
     }
     if (whole_number(value) == as_read) {
@@ -169,6 +163,22 @@ void patch_member(Member& member, const Member& as_read, const Json& patch, cons
 }
 
 }  // namespace
+
+Json row_value(const Member& member, int row) {
+    switch (kind_of(row)) {
+        case RowKind::name:
+            return row == 0 ? utf8_of(member.nickname) : utf8_of(member.real_name);
+        case RowKind::sex: {
+            const std::uint16_t sex = member.fields[1];
+            if (sex == 0) return "male";
+            if (sex == 1) return "female";
+            return sex;
+        }
+        case RowKind::number:
+            break;
+    }
+    return member.fields[static_cast<std::size_t>(row - 2)];
+}
 
 Party party_of(const character::PartySpan& bytes) {
     Party party;

@@ -25,6 +25,9 @@ Json dump_party(const Party& party, const std::string& file_name,
                 std::optional<int> only = std::nullopt);
 Json party_schema();
 
+// A row's value as the dump holds it.
+Json row_value(const character::Member& member, int row);
+
 // A value as `get` prints it: a name as UTF-8, sex as male or female, others as numbers.
 std::string value_text(const character::Member& member, int row);
 

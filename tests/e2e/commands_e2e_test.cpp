@@ -98,6 +98,23 @@ TEST_F(CommandsPipeline, AnEndlessPatchStopsAtTheLimit) {
     }
 }
 
+TEST_F(CommandsPipeline, DiffJsonThroughApplyCopiesAnotherParty) {
+    const fs::path other = dir.path / "PARTY2.SAV";
+    const auto differs = shell("\"$FENEDIT\" diff \"$F\" \"" + other.string() + "\"");
+    EXPECT_EQ(differs.exit_status, 1) << differs.err;
+    ASSERT_EQ(differs.out.find("members.1.nickname: "), 0u) << differs.out;
+    const auto copied = shell("\"$FENEDIT\" diff --js \"$F\" \"" + other.string() +
+                              "\" | \"$FENEDIT\" apply --no-b \"$F\"");
+    ASSERT_EQ(copied.exit_status, 0) << copied.err;
+    const auto same = shell("\"$FENEDIT\" diff \"$F\" \"" + other.string() + "\"");
+    EXPECT_EQ(same.exit_status, 0) << same.out << same.err;
+    EXPECT_EQ(same.out, "");
+    EXPECT_EQ(shell("\"$FENEDIT\" dump \"$F\" | jq -c .members").out,
+              shell("\"$FENEDIT\" dump \"" + other.string() + "\" | jq -c .members").out);
+    // Only the members' fields were copied: what comes before the first member is as it was.
+    EXPECT_EQ(bytes_of(save).substr(0, 411), before.substr(0, 411));
+}
+
 TEST_F(CommandsPipeline, RestoreUndoesASet) {
     ASSERT_EQ(shell("\"$FENEDIT\" set \"$F\" 4 age=1 sex=male").exit_status, 0);
     EXPECT_NE(bytes_of(save), before);

@@ -43,6 +43,17 @@ TEST(Install, PutsTheProgramAndItsManualPageUnderThePrefix) {
     EXPECT_TRUE(fs::is_regular_file(prefix.path / "share/doc/fenedit/LICENSE"));
     EXPECT_TRUE(fs::is_regular_file(prefix.path / "share/doc/fenedit/copyright"));
 
+    // The completion scripts, as the program writes them.
+    for (const auto& [file, shell] :
+         {std::pair{"share/bash-completion/completions/fenedit", "bash"},
+          {"share/zsh/vendor-completions/_fenedit", "zsh"},
+          {"share/fish/vendor_completions.d/fenedit.fish", "fish"}}) {
+        ASSERT_TRUE(fs::is_regular_file(prefix.path / file)) << file;
+        EXPECT_EQ(file_bytes(prefix.path / file),
+                  run_process({program.string(), "completion", shell}).out)
+            << file;
+    }
+
     const fs::path page = prefix.path / "share/man/man1/fenedit.1";
     ASSERT_TRUE(fs::is_regular_file(page));
     const std::string roff = file_bytes(page);
@@ -80,7 +91,10 @@ TEST(Install, TheDebianPackageHoldsTheProgramAndItsManualPage) {
     const ProcessResult contents = run_process({"dpkg-deb", "--contents", packages[0].string()});
     ASSERT_EQ(contents.exit_status, 0) << contents.err;
     for (const char* file : {"./usr/bin/fenedit\n", "./usr/share/man/man1/fenedit.1\n",
-                             "./usr/share/doc/fenedit/copyright\n"}) {
+                             "./usr/share/doc/fenedit/copyright\n",
+                             "./usr/share/bash-completion/completions/fenedit\n",
+                             "./usr/share/zsh/vendor-completions/_fenedit\n",
+                             "./usr/share/fish/vendor_completions.d/fenedit.fish\n"}) {
         EXPECT_NE(contents.out.find(file), std::string::npos) << file << " not in\n"
                                                               << contents.out;
     }

@@ -1,6 +1,7 @@
 // The release files scripts/package makes: made twice from scratch with the same
 // SOURCE_DATE_EPOCH they are the same bytes, SHA256SUMS holds them all, and the Debian package
-// holds the program, its gzipped manual page, the copyright and the changelog. A folder it made
+// holds the program, its gzipped manual page, the shells' completion scripts, the copyright and
+// the changelog; the tar.gz carries the scripts too. A folder it made
 // is made again on the next run; a folder of anyone else's it leaves alone.
 #include <gtest/gtest.h>
 
@@ -74,9 +75,20 @@ TEST(Package, TwoRunsGiveTheSameFiles) {
     ASSERT_EQ(contents.exit_status, 0) << contents.err;
     for (const char* path :
          {"./usr/bin/fenedit\n", "./usr/share/man/man1/fenedit.1.gz\n",
-          "./usr/share/doc/fenedit/copyright\n", "./usr/share/doc/fenedit/changelog.gz\n"}) {
+          "./usr/share/doc/fenedit/copyright\n", "./usr/share/doc/fenedit/changelog.gz\n",
+          "./usr/share/bash-completion/completions/fenedit\n",
+          "./usr/share/zsh/vendor-completions/_fenedit\n",
+          "./usr/share/fish/vendor_completions.d/fenedit.fish\n"}) {
         EXPECT_NE(contents.out.find(path), std::string::npos) << path << " not in\n"
                                                               << contents.out;
+    }
+    const ProcessResult listed = run_process({"tar", "-tzf", (first / tarball).string()});
+    ASSERT_EQ(listed.exit_status, 0) << listed.err;
+    const std::string folder = "fenedit-" FENEDIT_VERSION "-linux-x86_64/";
+    for (const char* path : {"fenedit", "fenedit.1", "completions/fenedit.bash",
+                             "completions/_fenedit", "completions/fenedit.fish"}) {
+        EXPECT_NE(listed.out.find(folder + path + "\n"), std::string::npos) << path << " not in\n"
+                                                                            << listed.out;
     }
     const ProcessResult control =
         run_process({"dpkg-deb", "--field", (first / deb).string(), "Section", "Depends"});

@@ -16,6 +16,11 @@ struct Ran {
 // `arguments` begin with the command's name; `input` is its standard input.
 Ran run_command(const std::vector<std::string>& arguments, const std::string& input = "");
 
+// The same in a child process that has become the user `user` (the test runs as root; POSIX
+// only).
+Ran run_command_as(unsigned user, const std::vector<std::string>& arguments,
+                   const std::string& input = "");
+
 // For its life, backups go to a state folder of its own and none is known to be made yet.
 class OwnBackups {
   public:

@@ -141,18 +141,22 @@ bool is_parameter(std::uint8_t byte) {
 
 }  // namespace
 
-int escape_delay_from(const char* escdelay, const char* ssh_connection, const char* ssh_tty) {
-    const bool remote = (ssh_connection != nullptr && *ssh_connection != '\0') ||
-                        (ssh_tty != nullptr && *ssh_tty != '\0');
-    const int fallback = remote ? remote_escape_delay_ms : default_escape_delay_ms;
-    if (escdelay == nullptr) return fallback;
+std::optional<int> escape_delay_named(const char* escdelay) {
+    if (escdelay == nullptr) return std::nullopt;
     const std::string_view text(escdelay);
     int value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > 10000) {
-        return fallback;
+        return std::nullopt;
     }
     return value;
+}
+
+int escape_delay_from(const char* escdelay, const char* ssh_connection, const char* ssh_tty) {
+    const bool remote = (ssh_connection != nullptr && *ssh_connection != '\0') ||
+                        (ssh_tty != nullptr && *ssh_tty != '\0');
+    return escape_delay_named(escdelay).value_or(remote ? remote_escape_delay_ms
+                                                        : default_escape_delay_ms);
 }
 
 KeyDecoder::KeyDecoder(int escape_delay_ms, InputCharset charset, bool ask_terminal)

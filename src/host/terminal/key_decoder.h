@@ -27,6 +27,8 @@ constexpr const char* device_attributes_query = "\x1b[c";
 // The Esc wait: ESCDELAY as terminals' users set it, in milliseconds; otherwise longer when
 // SSH_CONNECTION or SSH_TTY says the terminal is at the other end of a network.
 int escape_delay_from(const char* escdelay, const char* ssh_connection, const char* ssh_tty);
+// The milliseconds ESCDELAY names, 0 to 10000; nothing for any other text.
+std::optional<int> escape_delay_named(const char* escdelay);
 
 // How typed bytes from 0x80 up are read: as UTF-8, or through the C library in the locale's
 // character set (LC_CTYPE as it is when they arrive).

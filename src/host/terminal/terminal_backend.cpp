@@ -93,7 +93,7 @@ TerminalOptions terminal_options(const char* fenedit_colors, const char* no_colo
                                  const char* colorterm, const char* term, const char* escdelay,
                                  const char* ssh_connection, const char* ssh_tty,
                                  const char* codeset, const char* fenedit_charset,
-                                 const char* fenedit_keys) {
+                                 const char* fenedit_keys, const char* fenedit_mouse) {
     TerminalOptions options;
     options.render.colours = colour_mode_from(fenedit_colors, no_color, colorterm, term);
     if (fenedit_colors && *fenedit_colors && !colour_mode_named(fenedit_colors)) {
@@ -102,6 +102,16 @@ TerminalOptions terminal_options(const char* fenedit_colors, const char* no_colo
                                    "terminal's colours are used");
     }
     options.escape_delay_ms = escape_delay_from(escdelay, ssh_connection, ssh_tty);
+    if (escdelay && *escdelay && !escape_delay_named(escdelay)) {
+        options.warnings.push_back(std::string("ESCDELAY=") + escdelay +
+                                   " is not a number of milliseconds from 0 to 10000; " +
+                                   std::to_string(options.escape_delay_ms) + " is used");
+    }
+    if (fenedit_mouse && *fenedit_mouse && std::string_view(fenedit_mouse) != "0" &&
+        std::string_view(fenedit_mouse) != "1") {
+        options.warnings.push_back(std::string("FENEDIT_MOUSE=") + fenedit_mouse +
+                                   " is not 0 or 1; the mouse is used");
+    }
     options.ask_terminal = true;
     const std::string keys = lower(fenedit_keys ? fenedit_keys : "");
     options.kitty_keys = keys != "legacy";
@@ -145,11 +155,11 @@ TerminalOptions terminal_options_from_environment() {
         std::setlocale(LC_CTYPE, "");
         codeset = ::nl_langinfo(CODESET);
     }
-    TerminalOptions options =
-        terminal_options(std::getenv("FENEDIT_COLORS"), std::getenv("NO_COLOR"),
-                         std::getenv("COLORTERM"), std::getenv("TERM"), std::getenv("ESCDELAY"),
-                         std::getenv("SSH_CONNECTION"), std::getenv("SSH_TTY"), codeset,
-                         std::getenv("FENEDIT_CHARSET"), std::getenv("FENEDIT_KEYS"));
+    TerminalOptions options = terminal_options(
+        std::getenv("FENEDIT_COLORS"), std::getenv("NO_COLOR"), std::getenv("COLORTERM"),
+        std::getenv("TERM"), std::getenv("ESCDELAY"), std::getenv("SSH_CONNECTION"),
+        std::getenv("SSH_TTY"), codeset, std::getenv("FENEDIT_CHARSET"),
+        std::getenv("FENEDIT_KEYS"), std::getenv("FENEDIT_MOUSE"));
     options.mouse = mouse_wanted();
     const char* sync = std::getenv("FENEDIT_SYNC");
     options.synchronized_frames = sync == nullptr || std::string_view(sync) != "0";

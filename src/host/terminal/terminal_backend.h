@@ -36,12 +36,14 @@ struct TerminalOptions {
 
 // The options the environment asks for: colours, the character set, the Esc wait (ESCDELAY,
 // or longer over ssh), the keyboard protocol (FENEDIT_KEYS=legacy: none). `codeset` is the
-// locale's, as nl_langinfo(CODESET) names it; FENEDIT_CHARSET overrides it.
+// locale's, as nl_langinfo(CODESET) names it; FENEDIT_CHARSET overrides it. FENEDIT_MOUSE is
+// only checked here: whether the mouse is wanted is mouse_wanted()'s.
 TerminalOptions terminal_options(const char* fenedit_colors, const char* no_color,
                                  const char* colorterm, const char* term, const char* escdelay,
                                  const char* ssh_connection, const char* ssh_tty,
                                  const char* codeset, const char* fenedit_charset = nullptr,
-                                 const char* fenedit_keys = nullptr);
+                                 const char* fenedit_keys = nullptr,
+                                 const char* fenedit_mouse = nullptr);
 
 // Whether the locale the environment names for characters (LC_ALL, else LC_CTYPE, else LANG)
 // is UTF-8 or C, which both get UTF-8: then the C library's locale is not needed at all.

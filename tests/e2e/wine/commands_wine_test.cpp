@@ -1,6 +1,6 @@
 // The commands of fenedit.exe under wine: dump, set, backups and restore on a save file whose
 // name needs UTF-16, checked byte by byte from this side; a file another program holds open; a
-// drive-relative name.
+// drive-relative name; get and diff of a read-only save.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -82,8 +82,9 @@ TEST(WineCommands, DumpAndSetOnAFolderOfUnicodeName) {
     EXPECT_EQ(entries, 1) << "no temporary file is left beside it";
 }
 
-// Another program holds the file: not sharing it at all, or sharing it only with readers. Every
-// command that needs the file says so and ends with 3, and the file is left as it was.
+// Another program holds the file: not sharing it at all, or sharing it only with readers. A
+// command that needs what is not shared says so and ends with 3; one that only reads a file
+// shared with readers reads it. The file is left as it was.
 TEST(WineCommands, AFileHeldByAnotherProgramIsInUse) {
     const test::TempDir top;
     const e2e::RunOptions slow{{}, {}, wine::first_start};
@@ -98,10 +99,15 @@ TEST(WineCommands, AFileHeldByAnotherProgramIsInUse) {
                                              file,     on_drive_z(FENEDIT_EXE)};
             argv.insert(argv.end(), command.begin(), command.end());
             const e2e::ProcessResult held = e2e::run_process(argv, slow);
-            EXPECT_EQ(held.exit_status, 3) << held.err;
-            EXPECT_NE(held.err.find("PARTY1.SAV: It is in use by another program."),
-                      std::string::npos)
-                << held.err;
+            const bool reads = command[0] != "set" && std::string(sharing) == "read";
+            EXPECT_EQ(held.exit_status, reads ? 0 : 3) << held.err;
+            if (reads) {
+                EXPECT_EQ(held.err, "");
+            } else {
+                EXPECT_NE(held.err.find("PARTY1.SAV: It is in use by another program."),
+                          std::string::npos)
+                    << held.err;
+            }
             EXPECT_EQ(bytes_of(save), before);
         }
     }
@@ -120,6 +126,40 @@ TEST(WineCommands, ADriveRelativeNameIsInItsDrivesCurrentFolder) {
         slow);
     EXPECT_EQ(got.exit_status, 0) << got.err;
     EXPECT_EQ(got.out, "27\n30\n") << got.err;
+}
+
+// A read-only file, as Windows marks one (wine from a file no one may write): the commands that
+// only read work on it, and set says why it may not, with exit 4.
+TEST(WineCommands, AReadOnlySaveIsReadButNotWritten) {
+    const test::TempDir top;
+    const e2e::RunOptions slow{{}, {}, wine::first_start};
+    ASSERT_EQ(wine::make_samples(on_drive_z(top.path)).exit_status, 0);
+    const fs::path save = top.path / "LOCKED.SAV";
+    fs::copy_file(top.path / "PARTY1.SAV", save);
+    fs::permissions(save, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string file = on_drive_z(save), other = on_drive_z(top.path / "PARTY2.SAV");
+    const std::string before = bytes_of(save);
+
+    const e2e::ProcessResult get =
+        e2e::run_process({WINE_RUN, FENEDIT_EXE, "get", file, "1", "nickname"}, slow);
+    EXPECT_EQ(get.exit_status, 0) << get.err;
+    EXPECT_EQ(get.out, "Aldo\n");
+    const e2e::ProcessResult same = e2e::run_process(
+        {WINE_RUN, FENEDIT_EXE, "diff", file, on_drive_z(top.path / "PARTY1.SAV")}, slow);
+    EXPECT_EQ(same.exit_status, 0) << same.err;
+    EXPECT_EQ(same.out, "");
+    const e2e::ProcessResult differs =
+        e2e::run_process({WINE_RUN, FENEDIT_EXE, "diff", file, other}, slow);
+    EXPECT_EQ(differs.exit_status, 1) << differs.err;
+    EXPECT_EQ(differs.out.find("members.1.nickname: \"Aldo\" -> \""), 0u) << differs.out;
+
+    const e2e::ProcessResult set =
+        e2e::run_process({WINE_RUN, FENEDIT_EXE, "set", file, "1", "age=30"}, slow);
+    EXPECT_EQ(set.exit_status, 4) << set.err;
+    EXPECT_NE(set.err.find("LOCKED.SAV: Not written: The file may not be changed."),
+              std::string::npos)
+        << set.err;
+    EXPECT_EQ(bytes_of(save), before);
 }
 
 }  // namespace
