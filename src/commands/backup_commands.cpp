@@ -42,15 +42,11 @@ int open_backup(const CommandLine& line, CommandIo& io, std::string& backup,
         opened = save_file_calls.open_in_folder(backup, false);
     } else {
         const character::BackupCopies listed = character::backups_of(path);
-        if (listed.copies.empty()) {
-            complain(io, path,
-                     listed.why.empty()
-                         ? "There is no backup of it in " + shown(character::backup_folder_of(path))
-                         : "Its backups cannot be read: " + listed.why);
-            return listed.why.empty() ? refused : not_written;
-        }
-        backup = listed.copies.back().path;  // the newest
-        opened = character::open_backup(listed.copies.back());
+        int status = done;
+        const character::BackupCopy* newest = newest_backup(path, listed, io, refused, status);
+        if (newest == nullptr) return status;
+        backup = newest->path;
+        opened = character::open_backup(*newest);
     }
     if (opened.fd < 0) {
         const character::SaveFailure failure = character::failure_of_error(opened.error);
@@ -104,6 +100,18 @@ int check_and_back_up(const std::string& path, const character::PartyRead& read,
 }
 
 }  // namespace
+
+const character::BackupCopy* newest_backup(const std::string& path,
+                                           const character::BackupCopies& listed, CommandIo& io,
+                                           int none, int& status) {
+    if (!listed.copies.empty()) return &listed.copies.back();
+    complain(io, path,
+             listed.why.empty()
+                 ? "There is no backup of it in " + shown(character::backup_folder_of(path))
+                 : "Its backups cannot be read: " + listed.why);
+    status = listed.why.empty() ? none : not_written;
+    return nullptr;
+}
 
 int list_backups(const CommandLine& line, CommandIo& io) {
     character::BackupCopies listed = character::backups_of(line.operands[0]);

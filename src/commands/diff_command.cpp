@@ -8,6 +8,7 @@
 #include "character/backup.h"
 #include "character/party.h"
 #include "character/save_file_calls.h"
+#include "commands/backup_commands.h"
 #include "commands/party_diff.h"
 #include "commands/party_edit.h"
 #include "commands/patch_input.h"
@@ -44,14 +45,10 @@ const char* read_party_of(int fd, character::PartySpan& bytes) {
 // The newest backup of `path`, or the status having said why there is none.
 int newest_backup(const std::string& path, Party& party, CommandIo& io) {
     const character::BackupCopies listed = character::backups_of(path);
-    if (listed.copies.empty()) {
-        complain(io, path,
-                 listed.why.empty()
-                     ? "There is no backup of it in " + shown(character::backup_folder_of(path))
-                     : "Its backups cannot be read: " + listed.why);
-        return unusable;
-    }
-    const character::BackupCopy& newest = listed.copies.back();
+    int status = done;
+    const character::BackupCopy* found = newest_backup(path, listed, io, unusable, status);
+    if (found == nullptr) return unusable;  // 1 would say the two differ
+    const character::BackupCopy& newest = *found;
     const character::Opened opened = character::open_backup(newest);
     if (opened.fd < 0) {
         complain(io, newest.path, std::strerror(opened.error));

@@ -281,12 +281,8 @@ bool shows_picker(const test::TerminalModel& s) {
 // console, which then keeps Quick Edit for selecting text; at the end the user's mode and code page
 // are back.
 TEST(WineConsole, TheUsersQuickEditAndCodePageWhileTheScreensRunAndAfter) {
-    ASSERT_FALSE(wine::prefix().empty())
-        << "no wine prefix: run this through ctest --preset windows";
-    const test::TempDir saves;
-    const e2e::ProcessResult made = e2e::run_process(
-        {WINE_RUN, MAKE_SAMPLES_EXE, on_drive_z(saves.path)}, {{}, {}, first_start});
-    ASSERT_EQ(made.exit_status, 0) << made.err;
+    const wine::SampleSaves saves;
+    ASSERT_EQ(saves.problem(), "");
     struct Case {
         const char* what;
         std::vector<std::string> arguments, environment;
@@ -301,12 +297,12 @@ TEST(WineConsole, TheUsersQuickEditAndCodePageWhileTheScreensRunAndAfter) {
              Case{"437 already", {}, {}, "437", "during 0x00B8 437"},
          }) {
         SCOPED_TRACE(std::string(what) + " from code page " + code_page);
-        const fs::path out = saves.path / "states.txt";
+        const fs::path out = saves.path() / "states.txt";
         std::vector<std::string> command = {
             WINE_RUN,        WINE_HELPER_EXE,        "console", "1F7", code_page,
             on_drive_z(out), on_drive_z(FENEDIT_EXE)};
         command.insert(command.end(), arguments.begin(), arguments.end());
-        auto options = e2e::session_options(command, saves.path);
+        auto options = e2e::session_options(command, saves.path());
         options.environment = environment;
         e2e::TmuxSession session(options);
         ASSERT_TRUE(session.wait_until(shows_picker, first_start)) << session.capture_text();
@@ -383,17 +379,13 @@ TEST(WineConsole, AFolderOrFileOfAnyNameFromTheCommandLine) {
 // FILE held by another program that lets others only read it: the screens say it is in use,
 // and the picker of its folder follows.
 TEST(WineConsole, AFileHeldByAnotherProgramIsSaidToBeInUse) {
-    ASSERT_FALSE(wine::prefix().empty())
-        << "no wine prefix: run this through ctest --preset windows";
-    const test::TempDir saves;
-    const e2e::ProcessResult made = e2e::run_process(
-        {WINE_RUN, MAKE_SAMPLES_EXE, on_drive_z(saves.path)}, {{}, {}, first_start});
-    ASSERT_EQ(made.exit_status, 0) << made.err;
-    const std::string before = bytes_of(saves.path / "PARTY1.SAV");
+    const wine::SampleSaves saves;
+    ASSERT_EQ(saves.problem(), "");
+    const std::string before = bytes_of(saves.path() / "PARTY1.SAV");
     e2e::TmuxSession session(e2e::session_options(
-        {WINE_RUN, WINE_HELPER_EXE, "hold", "read", on_drive_z(saves.path / "PARTY1.SAV"),
+        {WINE_RUN, WINE_HELPER_EXE, "hold", "read", on_drive_z(saves.path() / "PARTY1.SAV"),
          on_drive_z(FENEDIT_EXE), "PARTY1.SAV"},
-        saves.path));
+        saves.path()));
     ASSERT_TRUE(session.wait_for_text("Cannot use PARTY1.SAV", first_start))
         << session.capture_text();
     const test::TerminalModel& screen = session.last_screen();
@@ -406,22 +398,18 @@ TEST(WineConsole, AFileHeldByAnotherProgramIsSaidToBeInUse) {
         << session.capture_text();
     session.send_keys({"x"});
     ASSERT_TRUE(session.wait_for_exit(30s)) << session.capture_text();
-    EXPECT_EQ(bytes_of(saves.path / "PARTY1.SAV"), before);
+    EXPECT_EQ(bytes_of(saves.path() / "PARTY1.SAV"), before);
 }
 
 // The commands' text on a console is the same under code pages 437 and 1252.
 TEST(WineConsole, TheCommandsTextOnTheConsoleWhateverItsCodePage) {
-    ASSERT_FALSE(wine::prefix().empty())
-        << "no wine prefix: run this through ctest --preset windows";
-    const test::TempDir saves;
-    const e2e::ProcessResult made = e2e::run_process(
-        {WINE_RUN, MAKE_SAMPLES_EXE, on_drive_z(saves.path)}, {{}, {}, first_start});
-    ASSERT_EQ(made.exit_status, 0) << made.err;
+    const wine::SampleSaves saves;
+    ASSERT_EQ(saves.problem(), "");
     const std::string get = on_drive_z(FENEDIT_EXE) + " get PARTY2.SAV 1 real_name";
     e2e::TmuxSession session(e2e::session_options(
         {WINE_RUN, "cmd", "/c",
          "chcp 437 >nul&& " + get + "&& chcp 1252 >nul&& " + get + "&& chcp 65001 >nul&& " + get},
-        saves.path));
+        saves.path()));
     ASSERT_TRUE(session.wait_for_exit(first_start)) << session.capture_text();
     EXPECT_EQ(session.exit_status(), 0);
     const test::TerminalModel screen = session.capture();
@@ -433,14 +421,10 @@ TEST(WineConsole, TheCommandsTextOnTheConsoleWhateverItsCodePage) {
 // The keys beyond the screens' own on the Windows console: F1's help window and a key closing
 // it, the roster's c and v with its question, and u taking a step back on the sheet.
 TEST(WineConsole, HelpCopyAndUndo) {
-    ASSERT_FALSE(wine::prefix().empty())
-        << "no wine prefix: run this through ctest --preset windows";
-    const test::TempDir saves;
-    const e2e::ProcessResult made = e2e::run_process(
-        {WINE_RUN, MAKE_SAMPLES_EXE, on_drive_z(saves.path)}, {{}, {}, first_start});
-    ASSERT_EQ(made.exit_status, 0) << made.err;
-    const std::string before = bytes_of(saves.path / "PARTY1.SAV");
-    e2e::TmuxSession session(e2e::session_options({WINE_RUN, FENEDIT_EXE}, saves.path));
+    const wine::SampleSaves saves;
+    ASSERT_EQ(saves.problem(), "");
+    const std::string before = bytes_of(saves.path() / "PARTY1.SAV");
+    e2e::TmuxSession session(e2e::session_options({WINE_RUN, FENEDIT_EXE}, saves.path()));
     ASSERT_TRUE(session.wait_until(
         [](const test::TerminalModel& s) { return bar_text(s, 9, 11) == "..\\"; }, first_start))
         << session.capture_text();
@@ -495,7 +479,7 @@ TEST(WineConsole, HelpCopyAndUndo) {
     ASSERT_TRUE(session.wait_for_exit(30s)) << session.capture_text();
 
     // Member 2 holds member 0's fields; the rest of the file is as it was.
-    const std::string after = bytes_of(saves.path / "PARTY1.SAV");
+    const std::string after = bytes_of(saves.path() / "PARTY1.SAV");
     ASSERT_EQ(after.size(), before.size());
     const long from = record_start, to = record_start + 2 * record_size;
     for (long i = 0; i < static_cast<long>(after.size()); ++i) {
