@@ -9,13 +9,46 @@
 #include <string>
 
 #include "character/backup.h"
+#include "character/backup_state.h"
 #include "character/character_state.h"
 #include "character/record.h"
+#include "host/backend.h"
+#include "host/console.h"
+#include "host/host_state.h"
+#include "host/mouse.h"
+#include "host/paste.h"
+#include "host/text_screen.h"
 #include "screen/keyboard.h"
 #include "screen/kit.h"
 #include "screen/kit_state.h"
 
 namespace {
+
+// A backend whose run is ending, which run_ending() asks while it is installed.
+class Ending : public host::Backend {
+  public:
+    std::uint8_t read_code() override { return 0x1B; }
+    std::int64_t now_ms() override { return 0; }
+    void sleep_until(std::int64_t) override {}
+    void present(const host::TextScreen&) override {}
+    bool ending() override { return true; }
+};
+
+TEST(Reset, TheHostForgetsTheScreenTheBackendTheDriverTheMouseAndThePaste) {
+    Ending ending;
+    host::use_backend(&ending);
+    ASSERT_TRUE(host::run_ending());
+    host::console_write("\x1b[1;31mA\x1b[4");  // a colour, a cell, a sequence half read
+    host::set_mouse_event({host::MouseAction::wheel_down, 3, 4});
+    host::mouse_off();
+    host::set_pasted_text("pasted");
+    ASSERT_NE(host::host_state, host::HostState{});
+    ASSERT_NE(host::text_screen, host::TextScreen{});
+    host::reset_host();
+    EXPECT_EQ(host::host_state, host::HostState{});
+    EXPECT_EQ(host::text_screen, host::TextScreen{});
+    EXPECT_FALSE(host::run_ending()) << "the backend is still installed";
+}
 
 TEST(Reset, TheKitForgetsItsWindowsKeysAndLastPick) {
     screen::reset_kit();
@@ -46,6 +79,7 @@ TEST(Reset, TheCharacterStateForgetsTheFileAndTheMember) {
     character::character_state.loaded.bytes.fill(7);
     character::character_state.sheet_row = 5;
     character::backups_enabled = false;
+    character::backup_state.copies["/somewhere/PARTY.SAV"] = {{1, 2}, "saves-0", "PARTY.SAV", true};
     character::reset_character_state();
     EXPECT_TRUE(character::save_path.empty());
     EXPECT_EQ(character::party_slot, 0);
@@ -53,7 +87,8 @@ TEST(Reset, TheCharacterStateForgetsTheFileAndTheMember) {
     EXPECT_EQ(character::nickname, (std::array<char, 10>{}));
     EXPECT_EQ(character::real_name, (std::array<char, 24>{}));
     EXPECT_EQ(character::character_state, character::CharacterState{});
-    EXPECT_TRUE(character::backups_enabled);
+    EXPECT_EQ(character::backup_state, character::BackupState{});
+    EXPECT_TRUE(character::backups_enabled) << "the name the options set is the state's";
 }
 
 // Run state kept anywhere but in the structs above and the shared globals beside them would
