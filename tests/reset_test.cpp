@@ -4,9 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "character/backup.h"
 #include "character/backup_state.h"
@@ -92,12 +95,51 @@ TEST(Reset, TheCharacterStateForgetsTheFileAndTheMember) {
 }
 
 // Run state kept anywhere but in the structs above and the shared globals beside them would
-// outlive a reset: no file of the kit, the character layer or the flow defines a variable of
-// its own that can change. The save file's and the backup's units keep their own.
-TEST(Reset, NoOtherRunStateInTheKitTheCharacterLayerOrTheFlow) {
+// outlive a reset: no file of src/ below fenedit.cpp defines a variable of its own that can
+// change, but for those below, which belong to no run.
+struct KeptApart {
+    std::string file, name;
+    const char* why;
+};
+const std::vector<KeptApart> kept_apart = {
+    {"directory_service.cpp", "current",
+     "the directory services a test puts in the system's place, for as long as its guard lives, "
+     "across the runs inside it"},
+    {"directory_posix.cpp", "posix_service", "the system's directory services: no members"},
+    {"directory_windows.cpp", "windows_service", "the system's directory services: no members"},
+    {"save_in_progress.cpp", "saves",
+     "counts the saves under way, each while its SaveInProgress lives; atomic, since the "
+     "console's control handler reads it on its own thread"},
+    {"tty.cpp", "tty",
+     "the terminal as found and as set, which the signal and crash handlers put back at any "
+     "moment; undone by the tty itself on every way out"},
+    {"save_file_posix.cpp", "save_file_calls",
+     "the system's calls, which a test swaps for failing ones around its runs and puts back"},
+    {"save_file_windows.cpp", "save_file_calls",
+     "the system's calls, which a test swaps for failing ones around its runs and puts back"},
+};
+// The console as found, given back by the control handler's thread and every way out.
+const std::vector<std::string> console_as_found = {"input",
+                                                   "users_buffer",
+                                                   "own_buffer",
+                                                   "stop_event",
+                                                   "saved_input_mode",
+                                                   "saved_input_code_page",
+                                                   "saved_output_code_page",
+                                                   "saved_buffer",
+                                                   "saved_cursor",
+                                                   "saved_cells",
+                                                   "taken",
+                                                   "previous_terminate"};
+
+TEST(Reset, NoOtherRunStateInSrc) {
     const std::set<std::string> reset_here = {
-        "kit_state", "kit_error",  "key_code", "key_extended",     "character_state",
-        "save_path", "party_slot", "nickname", "character_fields", "real_name"};
+        "host_state",       "text_screen",     "kit_state",   "kit_error",  "key_code",
+        "key_extended",     "character_state", "save_path",   "party_slot", "nickname",
+        "character_fields", "real_name",       "backup_state"};
+    std::map<std::pair<std::string, std::string>, bool> apart;
+    for (const KeptApart& kept : kept_apart) apart[{kept.file, kept.name}] = false;
+    for (const std::string& name : console_as_found) apart[{"console_state.cpp", name}] = false;
     // A definition at namespace scope (not indented) with no const: a type without parentheses,
     // a name, maybe a size, maybe an initializer. A reference holds no state of its own.
     const std::regex global(
@@ -105,10 +147,11 @@ TEST(Reset, NoOtherRunStateInTheKitTheCharacterLayerOrTheFlow) {
     const std::regex local_static(R"re(^\s+static\s+(?!const|constexpr)[^(]*;)re");
     const std::filesystem::path src = std::filesystem::path(FENEDIT_SOURCE_DIR) / "src";
     int files = 0;
-    for (const char* folder : {"screen", "character", "flow"}) {
+    for (const char* folder :
+         {"host", "host/terminal", "host/windows", "screen", "character", "flow", "commands"}) {
         for (const auto& entry : std::filesystem::directory_iterator(src / folder)) {
+            if (!entry.is_regular_file()) continue;
             const std::string name = entry.path().filename().string();
-            if (name.starts_with("save_file") || name.starts_with("backup")) continue;
             ++files;
             std::ifstream in(entry.path());
             std::string line;
@@ -116,13 +159,22 @@ TEST(Reset, NoOtherRunStateInTheKitTheCharacterLayerOrTheFlow) {
                 std::smatch match;
                 const std::string where = name + ":" + std::to_string(number) + ": " + line;
                 if (std::regex_search(line, match, global)) {
-                    EXPECT_TRUE(reset_here.contains(match[1])) << where;
+                    const auto kept = apart.find({name, match[1]});
+                    if (kept != apart.end()) {
+                        kept->second = true;
+                    } else {
+                        EXPECT_TRUE(reset_here.contains(match[1])) << where;
+                    }
                 }
                 EXPECT_FALSE(std::regex_search(line, local_static)) << where;
             }
         }
     }
-    EXPECT_GT(files, 20) << "the sources were not found under " << src;
+    EXPECT_GT(files, 100) << "the sources were not found under " << src;
+    for (const auto& [where, found] : apart) {
+        EXPECT_TRUE(found) << where.first << " no longer keeps " << where.second
+                           << ": drop it from the list";
+    }
 }
 
 }  // namespace
