@@ -111,7 +111,7 @@ const GlyphTable& glyph_table(Charset charset) {
     if (!built) {
         built = std::make_shared<LocaleGlyphs>(LocaleGlyphs{now, locale_table()});
     } else if (built->locale != now) {
-        // In place: a table handed out before stays the one in use.
+        // Rebuilt in place, so that a table handed out before is still good to read.
         *built = {now, locale_table()};
     }
     return built->table;
