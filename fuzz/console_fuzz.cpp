@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/console.h"
+#include "host/host_state.h"
 #include "host/text_screen.h"
 
 namespace {
@@ -22,8 +23,7 @@ struct Outcome {
 };
 
 Outcome write_in_pieces(std::string_view bytes, std::size_t cut) {
-    host::text_screen = host::TextScreen{};
-    host::reset_console();
+    host::reset_host();
     host::console_write(bytes.substr(0, cut));
     host::console_write(bytes.substr(cut));
     const host::Cursor& cursor = host::text_screen.cursor;

@@ -14,8 +14,8 @@
 
 namespace character {
 
-// Whether a save first makes its copy; --no-backup turns it off.
-extern bool backups_enabled;
+// Whether a save first makes its copy; --no-backup turns it off. Kept in backup_state.
+extern bool& backups_enabled;
 constexpr int backups_kept = 10;
 // The file beside a folder's copies that names the folder of saves they came from.
 constexpr const char* backup_source_name = "source";

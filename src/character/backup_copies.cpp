@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "character/backup.h"
+#include "character/backup_state.h"
 #include "character/save_file_calls.h"
 #include "host/backend.h"
 #include "host/directory.h"
@@ -18,16 +19,10 @@
 
 namespace character {
 
-bool backups_enabled = true;
+BackupState backup_state;
+bool& backups_enabled = backup_state.enabled;
 
 namespace {
-
-struct Made {
-    FileIdentity identity;
-    std::string folder, entry;  // the copy: its folder in the backups folder, and its name there
-    bool settled = false;       // the write it was made for has gone
-};
-std::map<std::string, Made> made;  // save file -> the file it named and its copy
 
 constexpr std::size_t name_most = 255;  // the longest name most file systems take
 constexpr std::size_t stamp_size = 16;  // YYYYmmdd-HHMMSSZ
@@ -359,9 +354,9 @@ std::string backup_folder_of(const std::string& path) {
 }
 
 std::string back_up_before_first_save(const std::string& path, SaveFile& file) {
-    if (!backups_enabled) return {};
-    const auto known = made.find(path);
-    if (known != made.end() && known->second.identity == file.identity()) return {};
+    if (!backup_state.enabled) return {};
+    const auto known = backup_state.copies.find(path);
+    if (known != backup_state.copies.end() && known->second.identity == file.identity()) return {};
     const std::string real = save_file_calls.real_folder(path);
     if (real.empty()) return "Its folder cannot be told.";
     const std::string folder = folder_name(real);
@@ -385,13 +380,13 @@ std::string back_up_before_first_save(const std::string& path, SaveFile& file) {
     if (const std::string reason = make_copy(file, copies.fd(), name, entry); !reason.empty()) {
         return reason;
     }
-    made[path] = {file.identity(), folder, entry, false};
+    backup_state.copies[path] = {file.identity(), folder, entry, false};
     return {};
 }
 
 void settle_backup(const std::string& path, bool written) {
-    const auto found = made.find(path);
-    if (found == made.end() || found->second.settled) return;
+    const auto found = backup_state.copies.find(path);
+    if (found == backup_state.copies.end() || found->second.settled) return;
     Held copies;
     const bool open = open_copies(found->second.folder, false, copies) == nullptr;
     if (written) {
@@ -400,18 +395,18 @@ void settle_backup(const std::string& path, bool written) {
         return;
     }
     if (open) save_file_calls.remove_at(copies.fd(), found->second.entry);
-    made.erase(found);
+    backup_state.copies.erase(found);
 }
 
 std::string backup_made_of(const std::string& path) {
-    const auto found = made.find(path);
-    if (found == made.end()) return {};
+    const auto found = backup_state.copies.find(path);
+    if (found == backup_state.copies.end()) return {};
     return backup_folder() + host::path_separator + found->second.folder + host::path_separator +
            found->second.entry;
 }
 
 void forget_backups() {
-    made.clear();
+    backup_state.copies.clear();
 }
 
 BackupCopies backups_of(const std::string& path) {

@@ -2,7 +2,7 @@
 // layer's own state, each put back as at the start of a run in one place.
 #include "character/character_state.h"
 
-#include "character/backup.h"
+#include "character/backup_state.h"
 
 namespace character {
 
@@ -21,9 +21,7 @@ void reset_character_state() {
     nickname = {};
     real_name = {};
     character_state = CharacterState{};
-    // The backup unit keeps its own.
-    forget_backups();
-    backups_enabled = true;
+    backup_state = BackupState{};
 }
 
 }  // namespace character

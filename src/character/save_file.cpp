@@ -3,6 +3,7 @@
 #include "character/save_file.h"
 
 #include <cerrno>
+#include <vector>
 
 #include "character/save_file_calls.h"
 
@@ -160,17 +161,18 @@ bool SaveFile::state(FileState& state) {
         return false;
     }
     FileState now{status.identity, status.size, status.modified, 0xcbf29ce484222325ULL};
-    static std::uint8_t buffer[1 << 16];
+    // On the heap: the sanitizer's stack is small.
+    std::vector<std::uint8_t> buffer(1 << 16);
     // No save is this large; its size and time still guard it, and reading it would take long.
     while (status.size <= whole_file_limit) {
-        const Moved got = save_file_calls.read(fd_, buffer, sizeof buffer);
+        const Moved got = save_file_calls.read(fd_, buffer.data(), buffer.size());
         if (got.error == EINTR) continue;
         if (got.error != 0) {
             failure_ = SaveFailure::read_failed;
             return false;
         }
         if (got.count == 0) break;
-        hash_into(now.hash, buffer, static_cast<std::size_t>(got.count));
+        hash_into(now.hash, buffer.data(), static_cast<std::size_t>(got.count));
     }
     position_ = kept;
     lost_place_ = true;

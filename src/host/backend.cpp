@@ -2,20 +2,20 @@
 
 #include <cstdlib>
 
+#include "host/host_state.h"
+
 namespace host {
 namespace {
 
-Backend* current = nullptr;
-
 Backend& backend() {
-    if (current == nullptr) std::abort();  // a program run always installs one first
-    return *current;
+    if (host_state.backend == nullptr) std::abort();  // a program run always installs one first
+    return *host_state.backend;
 }
 
 }  // namespace
 
 void use_backend(Backend* backend) {
-    current = backend;
+    host_state.backend = backend;
 }
 
 std::uint8_t console_read() {
@@ -32,7 +32,7 @@ void repaint_screen() {
 }
 
 bool run_ending() {
-    return current != nullptr && current->ending();
+    return host_state.backend != nullptr && host_state.backend->ending();
 }
 
 void clock_sleep_until(std::int64_t ms) {

@@ -1,29 +1,24 @@
 #include "host/console.h"
 
 #include <algorithm>
-#include <array>
 
+#include "host/host_state.h"
 #include "host/pc_colours.h"
 #include "host/text_screen.h"
 
 namespace host {
 namespace {
 
-enum class Parse { text, escape, parameters };
+using Parse = ConsoleDriverState::Parse;
 
-struct ConsoleState {
-    std::uint8_t attribute = 0x07;
-    Parse parse = Parse::text;
-    std::array<int, 8> parameters{};
-    int count = 0;  // parameters started so far
-};
-
-ConsoleState console;
+ConsoleDriverState& driver() {
+    return host_state.console;
+}
 
 void scroll_up() {
     auto& cells = text_screen.cells;
     std::copy(cells.begin() + screen_columns, cells.end(), cells.begin());
-    std::fill(cells.end() - screen_columns, cells.end(), Cell{' ', console.attribute});
+    std::fill(cells.end() - screen_columns, cells.end(), Cell{' ', driver().attribute});
 }
 
 void next_line() {
@@ -53,21 +48,21 @@ void put_character(std::uint8_t c) {
         default:
             break;
     }
-    text_screen.at(cursor.row, cursor.column) = Cell{c, console.attribute};
+    text_screen.at(cursor.row, cursor.column) = Cell{c, driver().attribute};
     if (++cursor.column == screen_columns) next_line();
 }
 
 int parameter(int index, int fallback) {
-    return index < console.count && console.parameters[static_cast<std::size_t>(index)] > 0
-               ? console.parameters[static_cast<std::size_t>(index)]
+    return index < driver().count && driver().parameters[static_cast<std::size_t>(index)] > 0
+               ? driver().parameters[static_cast<std::size_t>(index)]
                : fallback;
 }
 
 void select_graphic_rendition() {
-    auto& a = console.attribute;
-    const int count = std::max(console.count, 1);
+    auto& a = driver().attribute;
+    const int count = std::max(driver().count, 1);
     for (int i = 0; i < count; ++i) {
-        const int p = i < console.count ? console.parameters[static_cast<std::size_t>(i)] : 0;
+        const int p = i < driver().count ? driver().parameters[static_cast<std::size_t>(i)] : 0;
         if (p == 0) {
             a = 0x07;
         } else if (p == 1) {
@@ -92,7 +87,7 @@ void finish_sequence(std::uint8_t final_byte) {
             break;
         case 'J':
             if (parameter(0, 0) == 2) {
-                text_screen.cells.fill(Cell{' ', console.attribute});
+                text_screen.cells.fill(Cell{' ', driver().attribute});
                 cursor.row = 0;
                 cursor.column = 0;
             }
@@ -106,7 +101,7 @@ void finish_sequence(std::uint8_t final_byte) {
         default:
             break;  // a sequence this driver does not know is swallowed
     }
-    console.parse = Parse::text;
+    driver().parse = Parse::text;
 }
 
 }  // namespace
@@ -114,33 +109,33 @@ void finish_sequence(std::uint8_t final_byte) {
 void console_write(std::string_view bytes) {
     for (const char byte : bytes) {
         const auto c = static_cast<std::uint8_t>(byte);
-        switch (console.parse) {
+        switch (driver().parse) {
             case Parse::text:
                 if (c == 0x1B) {
-                    console.parse = Parse::escape;
+                    driver().parse = Parse::escape;
                 } else {
                     put_character(c);
                 }
                 break;
             case Parse::escape:
                 if (c == '[') {
-                    console.parse = Parse::parameters;
-                    console.parameters.fill(0);
-                    console.count = 0;
+                    driver().parse = Parse::parameters;
+                    driver().parameters.fill(0);
+                    driver().count = 0;
                 } else {
-                    console.parse = Parse::text;
+                    driver().parse = Parse::text;
                     put_character(c);
                 }
                 break;
             case Parse::parameters:
                 if (c >= '0' && c <= '9') {
-                    if (console.count == 0) console.count = 1;
-                    auto& p = console.parameters[static_cast<std::size_t>(console.count - 1)];
+                    if (driver().count == 0) driver().count = 1;
+                    auto& p = driver().parameters[static_cast<std::size_t>(driver().count - 1)];
                     p = std::min(p * 10 + (c - '0'), 9999);
                 } else if (c == ';') {
-                    if (console.count == 0) console.count = 1;
-                    console.count =
-                        std::min(console.count + 1, static_cast<int>(console.parameters.size()));
+                    if (driver().count == 0) driver().count = 1;
+                    driver().count =
+                        std::min(driver().count + 1, static_cast<int>(driver().parameters.size()));
                 } else if (c >= 0x40 && c <= 0x7E) {
                     finish_sequence(c);
                 }  // private markers and intermediates wait for the final byte
@@ -150,11 +145,7 @@ void console_write(std::string_view bytes) {
 }
 
 std::uint8_t console_attribute() {
-    return console.attribute;
-}
-
-void reset_console() {
-    console = ConsoleState{};
+    return driver().attribute;
 }
 
 }  // namespace host

@@ -12,7 +12,7 @@ void console_write(std::string_view bytes);
 // The driver's current attribute, which carries over from one write to the next.
 std::uint8_t console_attribute();
 
-// Back to the state at power-on: attribute 0x07, no sequence half read.
-void reset_console();
+// Between writes the driver keeps host_state.console, which reset_host puts back as at
+// power-on: attribute 0x07, no sequence half read.
 
 }  // namespace host

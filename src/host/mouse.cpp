@@ -4,30 +4,25 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "host/host_state.h"
+
 namespace host {
-namespace {
-
-MouseEvent last_event;
-bool turned_off = false;
-
-}  // namespace
-
 MouseEvent mouse_event() {
-    return last_event;
+    return host_state.mouse_event;
 }
 
 void set_mouse_event(MouseEvent event) {
-    last_event = event;
+    host_state.mouse_event = event;
 }
 
 bool mouse_wanted() {
-    if (turned_off) return false;
+    if (host_state.mouse_off) return false;
     const char* setting = std::getenv("FENEDIT_MOUSE");
     return setting == nullptr || std::string_view(setting) != "0";
 }
 
 void mouse_off() {
-    turned_off = true;
+    host_state.mouse_off = true;
 }
 
 }  // namespace host

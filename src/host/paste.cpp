@@ -4,21 +4,16 @@
 #include <utility>
 
 #include "host/cp437.h"
+#include "host/host_state.h"
 #include "host/utf8.h"
 
 namespace host {
-namespace {
-
-std::string last_paste;
-
-}  // namespace
-
 const std::string& pasted_text() {
-    return last_paste;
+    return host_state.pasted;
 }
 
 void set_pasted_text(std::string text) {
-    last_paste = std::move(text);
+    host_state.pasted = std::move(text);
 }
 
 std::string printable_cp437(std::string_view utf8) {

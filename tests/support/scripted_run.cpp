@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "character/record.h"
-#include "host/console.h"
 #include "host/cp437.h"
+#include "host/host_state.h"
 #include "screen/kit.h"
 
 namespace test {
@@ -19,8 +19,7 @@ const host::TextScreen& ScriptedRun::last_screen() const {
 }
 
 void reset_machine() {
-    host::text_screen = host::TextScreen{};
-    host::reset_console();
+    host::reset_host();
     screen::reset_kit();
     character::reset_character_state();
 }

@@ -99,24 +99,40 @@ struct ModeTexts {
     int colour_numbers = 1;                              // the numbers in each colour's text
 };
 
-const ModeTexts& texts(ColourMode mode) {
-    static std::array<std::optional<ModeTexts>, 4> made;
-    std::optional<ModeTexts>& entry = made[static_cast<std::size_t>(mode)];
-    if (!entry) {
-        entry.emplace();
-        for (int colour = 0; colour < 16; ++colour) {
-            entry->colours[0][static_cast<std::size_t>(colour)] =
-                colour_parameters(colour, 3, mode);
-            entry->colours[1][static_cast<std::size_t>(colour)] =
-                colour_parameters(colour, 4, mode);
-        }
-        for (int look = 0; look < 8; ++look) {
-            entry->monochrome[static_cast<std::size_t>(look)] = monochrome_parameters(look);
-        }
-        const std::string& any = entry->colours[0][0];
-        entry->colour_numbers = 1 + static_cast<int>(std::count(any.begin(), any.end(), ';'));
+ModeTexts texts_of(ColourMode mode) {
+    ModeTexts made;
+    for (int colour = 0; colour < 16; ++colour) {
+        made.colours[0][static_cast<std::size_t>(colour)] = colour_parameters(colour, 3, mode);
+        made.colours[1][static_cast<std::size_t>(colour)] = colour_parameters(colour, 4, mode);
     }
-    return *entry;
+    for (int look = 0; look < 8; ++look) {
+        made.monochrome[static_cast<std::size_t>(look)] = monochrome_parameters(look);
+    }
+    const std::string& any = made.colours[0][0];
+    made.colour_numbers = 1 + static_cast<int>(std::count(any.begin(), any.end(), ';'));
+    return made;
+}
+
+// Each mode's texts are made the first time a frame asks: a run uses one.
+const ModeTexts& texts(ColourMode mode) {
+    switch (mode) {
+        case ColourMode::truecolor: {
+            static const ModeTexts truecolor = texts_of(mode);
+            return truecolor;
+        }
+        case ColourMode::palette256: {
+            static const ModeTexts palette256 = texts_of(mode);
+            return palette256;
+        }
+        case ColourMode::ansi16: {
+            static const ModeTexts ansi16 = texts_of(mode);
+            return ansi16;
+        }
+        case ColourMode::monochrome:
+            break;
+    }
+    static const ModeTexts monochrome = texts_of(ColourMode::monochrome);
+    return monochrome;
 }
 
 const std::string& foreground_text(const ModeTexts& t, std::uint8_t attribute) {

@@ -5,9 +5,11 @@
 #include <clocale>
 #include <cstdlib>
 #include <cwchar>
+#include <memory>
 #include <string_view>
 
 #include "host/cp437.h"
+#include "host/host_state.h"
 
 namespace host {
 namespace {
@@ -103,17 +105,16 @@ const GlyphTable& glyph_table(Charset charset) {
         case Charset::locale:
             break;
     }
-    static GlyphTable locale;
-    static std::string locale_name;
-    static bool built = false;
     const char* name = std::setlocale(LC_CTYPE, nullptr);
     const std::string now = name ? name : "";
-    if (!built || now != locale_name) {
-        locale = locale_table();
-        locale_name = now;
-        built = true;
+    std::shared_ptr<LocaleGlyphs>& built = host_state.locale_glyphs;
+    if (!built) {
+        built = std::make_shared<LocaleGlyphs>(LocaleGlyphs{now, locale_table()});
+    } else if (built->locale != now) {
+        // Rebuilt in place, so that a table handed out before is still good to read.
+        *built = {now, locale_table()};
     }
-    return locale;
+    return built->table;
 }
 
 }  // namespace host

@@ -20,6 +20,12 @@ struct Glyph {
 
 using GlyphTable = std::array<Glyph, 256>;
 
+// The locale's table, kept in host_state until LC_CTYPE names another.
+struct LocaleGlyphs {
+    std::string locale;
+    GlyphTable table;
+};
+
 // For `locale`, as the C library converts in the current LC_CTYPE (built again when that
 // changes).
 const GlyphTable& glyph_table(Charset charset);
