@@ -7,8 +7,8 @@
 
 namespace commands {
 
-std::string shown(const std::string& path) {
-    std::string text = path;
+std::string shown(std::string_view text_as_given) {
+    std::string text(text_as_given);
     for (char& c : text) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
     }
