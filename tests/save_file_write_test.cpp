@@ -59,7 +59,7 @@ TEST(SpanWrite, WritesSeveralMembersAtOnceOnlyWhenTheFileIsAsRead) {
         if (file != before) test::write_file(save, file);
         const character::SpanWritten written = character::write_span(
             save.string(), character::least_save_size, offset, size, &as_read, mark);
-        EXPECT_EQ(written.outcome, c.outcome) << c.what;
+        EXPECT_EQ(written.result, c.outcome) << c.what;
         Bytes expected = file;
         if (c.outcome == Stored::saved) {
             expected[static_cast<std::size_t>(offset)] = 0xAA;
@@ -87,7 +87,7 @@ TEST(SpanWrite, AWriteTheSystemDidNotKeepIsNoSave) {
                               [](std::span<std::uint8_t> span) { span.front() ^= 0xFF; });
     test::restore_save_file_calls();
     character::backups_enabled = true;
-    EXPECT_NE(written.outcome, Stored::saved);
+    EXPECT_NE(written.result, Stored::saved);
     EXPECT_EQ(test::read_file(save), file);
 }
 
@@ -111,7 +111,7 @@ TEST(SpanWrite, IsASaveInProgressFromItsOpenToItsClose) {
     EXPECT_EQ(test::save_actions_waiting(), 0);
     test::restore_save_file_calls();
     character::backups_enabled = true;
-    EXPECT_EQ(written.outcome, Stored::saved);
+    EXPECT_EQ(written.result, Stored::saved);
     EXPECT_EQ(seen, std::vector<bool>(4, true));
 }
 

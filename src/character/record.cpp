@@ -64,12 +64,11 @@ StoreOutcome save_member() {
                        member = with_member(member);
                        std::copy(member.begin(), member.end(), span.begin());
                    });
-    if (written.outcome == Stored::saved) {
+    if (written.result == Stored::saved) {
         character_state.loaded = {true, save_path, party_slot, written.state, {}};
         std::copy(written.bytes.begin(), written.bytes.end(), character_state.loaded.bytes.begin());
     }
-    return {written.outcome, written.failure, std::move(written.reason),
-            written.outcome == Stored::damaged ? backup_made_of(save_path) : std::string()};
+    return written;
 }
 
 SaveFailure check_file() {

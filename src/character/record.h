@@ -8,6 +8,7 @@
 #include <string>
 
 #include "character/save_file.h"
+#include "character/store_outcome.h"
 
 namespace character {
 
@@ -76,15 +77,6 @@ extern std::array<char, 24> real_name;
 void reset_character_state();
 
 using PartyNames = std::array<std::array<char, 24>, party_size>;
-
-// What became of a save.
-enum class Stored { saved, not_saved, changed, no_backup, damaged };
-struct StoreOutcome {
-    Stored result;
-    SaveFailure failure = SaveFailure::none;  // why it was not saved, or may be damaged
-    std::string reason = {};                  // no_backup: why no copy could be made
-    std::string backup = {};                  // damaged: the copy made in this run, or empty
-};
 
 // The passes over the file named by save_path. Each returns its outcome and shows nothing;
 // after a failure nothing half-read has reached memory.

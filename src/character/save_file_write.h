@@ -10,15 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "character/record.h"
 #include "character/save_file.h"
+#include "character/store_outcome.h"
 
 namespace character {
 
-struct SpanWritten {
-    Stored outcome;  // as a save's: saved, not_saved, changed, no_backup or damaged
-    SaveFailure failure = SaveFailure::none;
-    std::string reason = {};               // why no backup could be made
+struct SpanWritten : StoreOutcome {
     FileState state = {};                  // the file as written, when saved
     std::vector<std::uint8_t> bytes = {};  // the span as written, when saved
 };
