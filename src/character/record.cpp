@@ -5,14 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "character/backup.h"
 #include "character/character_state.h"
 #include "character/party.h"
-#include "character/record_messages.h"
 #include "character/save_file.h"
 #include "character/save_file_write.h"
-#include "screen/keyboard.h"
-#include "screen/kit.h"
 
 namespace character {
 
@@ -106,25 +102,6 @@ SaveFailure load_member() {
     nickname = member.nickname;
     character_state.loaded = {true, save_path, party_slot, state, span};
     return SaveFailure::none;
-}
-
-bool check_save_file() {
-    return told_unless_usable(check_file());
-}
-
-bool read_party_names(PartyNames& names) {
-    return told_unless_usable(read_names(names));
-}
-
-bool load_character() {
-    return told_unless_usable(load_member());
-}
-
-bool store_character() {
-    screen::print_at(23, 24, 0x9F, "   Saving stats ... please wait    ");
-    const StoreOutcome outcome = save_member();
-    screen::wait_ms(1500);
-    return told_unless_saved(outcome);
 }
 
 }  // namespace character

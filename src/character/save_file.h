@@ -9,24 +9,10 @@
 #include <span>
 #include <string>
 
+#include "character/save_failure.h"
+
 namespace character {
 
-enum class SaveFailure {
-    none,
-    missing,
-    not_permitted,  // read-only, or no right to write it
-    in_use,         // another program holds it open without sharing, or has locked it
-    not_regular,
-    too_short,
-    links_outside,  // a link to a file outside the folder it is listed in
-    path_too_long,
-    no_space,  // the disk is full, or the user's share of it
-    read_failed,
-    write_failed,
-};
-
-// What went wrong, in the user's words.
-const char* describe(SaveFailure failure);
 // What an errno value of an open means for a save file.
 SaveFailure failure_of_error(int error);
 
