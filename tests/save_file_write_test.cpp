@@ -48,7 +48,7 @@ TEST(SpanWrite, WritesSeveralMembersAtOnceOnlyWhenTheFileIsAsRead) {
         Bytes file = test::patterned_save();
         test::write_file(save, file);
         character::backups_enabled = false;
-        character::AsRead as_read{{}, Bytes(static_cast<std::size_t>(size))};
+        character::ExpectedFile as_read{{}, Bytes(static_cast<std::size_t>(size))};
         ASSERT_EQ(character::read_span(save.string(), character::least_save_size, offset,
                                        as_read.bytes, as_read.state),
                   character::SaveFailure::none);
@@ -57,7 +57,7 @@ TEST(SpanWrite, WritesSeveralMembersAtOnceOnlyWhenTheFileIsAsRead) {
         c.change(file);
         // Written again only when changed: a rewrite with the same bytes is a change too.
         if (file != before) test::write_file(save, file);
-        const character::SpanWritten written = character::write_span(
+        const character::SpanWriteOutcome written = character::write_span(
             save.string(), character::least_save_size, offset, size, &as_read, mark);
         EXPECT_EQ(written.result, c.outcome) << c.what;
         Bytes expected = file;
@@ -81,7 +81,7 @@ TEST(SpanWrite, AWriteTheSystemDidNotKeepIsNoSave) {
     character::save_file_calls.write = [](int, const std::uint8_t*, std::size_t count) {
         return character::Moved{static_cast<long>(count), 0};
     };
-    const character::SpanWritten written =
+    const character::SpanWriteOutcome written =
         character::write_span(save.string(), character::least_save_size, character::record_start,
                               character::record_edited_bytes, nullptr,
                               [](std::span<std::uint8_t> span) { span.front() ^= 0xFF; });
@@ -103,7 +103,7 @@ TEST(SpanWrite, IsASaveInProgressFromItsOpenToItsClose) {
         test::before_save_call(call, 1, [&] { seen.push_back(host::save_in_progress()); });
     }
     EXPECT_FALSE(host::save_in_progress());
-    const character::SpanWritten written =
+    const character::SpanWriteOutcome written =
         character::write_span(save.string(), character::least_save_size, character::record_start,
                               character::record_edited_bytes, nullptr,
                               [](std::span<std::uint8_t> span) { span.front() ^= 0xFF; });

@@ -51,8 +51,8 @@ MemberSpan with_member(const MemberSpan& span) {
 StoreOutcome save_member() {
     const LoadedMember& loaded = character_state.loaded;
     const bool same_member = loaded.known && loaded.path == save_path && loaded.slot == party_slot;
-    const AsRead as_loaded{loaded.state, {loaded.bytes.begin(), loaded.bytes.end()}};
-    SpanWritten written =
+    const ExpectedFile as_loaded{loaded.state, {loaded.bytes.begin(), loaded.bytes.end()}};
+    SpanWriteOutcome written =
         write_span(save_path, least_save_size, member_record(party_slot), record_edited_bytes,
                    same_member ? &as_loaded : nullptr, [](std::span<std::uint8_t> span) {
                        MemberSpan member{};

@@ -172,7 +172,7 @@ bool SaveFile::state(FileState& state) {
     return true;
 }
 
-bool SaveFile::still(const std::string& path, const FileState& loaded) {
+bool SaveFile::unchanged_at(const std::string& path, const FileState& loaded) {
     const Opened named = open_again_if_interrupted(path, false);
     if (named.fd < 0) return false;
     const FileStatus status = status_of(named.fd);

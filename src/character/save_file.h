@@ -60,7 +60,7 @@ class SaveFile {
     // The whole file as it is now; false (and the pass failed) when it cannot be read.
     bool state(FileState& state);
     // Whether `path` still names this file and it is as `loaded`; false when it cannot be told.
-    bool still(const std::string& path, const FileState& loaded);
+    bool unchanged_at(const std::string& path, const FileState& loaded);
 
     // The descriptor, for a copy made from the very file checked; its offset is then unknown,
     // and the next read or write finds its place again.

@@ -33,9 +33,9 @@ SaveFailure read_span(const std::string& path, long least_size, long offset,
 
 namespace {
 
-SpanWritten write_checked(const std::string& path, long least_size, long offset, long size,
-                          const AsRead* as_read,
-                          const std::function<void(std::span<std::uint8_t>)>& edit) {
+SpanWriteOutcome write_checked(const std::string& path, long least_size, long offset, long size,
+                               const ExpectedFile* expected,
+                               const std::function<void(std::span<std::uint8_t>)>& edit) {
     SaveFile file(path, least_size);
     Bytes old(static_cast<std::size_t>(size));
     file.skip(offset);
@@ -43,8 +43,8 @@ SpanWritten write_checked(const std::string& path, long least_size, long offset,
     if (file.failure() != SaveFailure::none) return {{Stored::not_saved, file.close()}};
     FileState as_found{};
     if (!file.state(as_found)) return {{Stored::not_saved, file.close()}};
-    if (as_read != nullptr &&
-        (as_found != as_read->state || (!as_read->bytes.empty() && old != as_read->bytes))) {
+    if (expected != nullptr &&
+        (as_found != expected->state || (!expected->bytes.empty() && old != expected->bytes))) {
         file.close();  // only read from; the user hears of the change instead
         return {{Stored::changed}};
     }
@@ -55,11 +55,11 @@ SpanWritten write_checked(const std::string& path, long least_size, long offset,
         return {{Stored::no_backup, SaveFailure::none, reason}};
     }
     // The last look before the one write: still this file under its name, and as it was.
-    if (!file.still(path, as_found)) {
+    if (!file.unchanged_at(path, as_found)) {
         const bool unreadable = file.failure() != SaveFailure::none;
         file.close();  // only read from
-        return unreadable ? SpanWritten{{Stored::not_saved, SaveFailure::read_failed}}
-                          : SpanWritten{{Stored::changed}};
+        return unreadable ? SpanWriteOutcome{{Stored::not_saved, SaveFailure::read_failed}}
+                          : SpanWriteOutcome{{Stored::changed}};
     }
     Bytes wanted = old;
     edit(wanted);
@@ -91,11 +91,11 @@ SpanWritten write_checked(const std::string& path, long least_size, long offset,
 
 }  // namespace
 
-SpanWritten write_span(const std::string& path, long least_size, long offset, long size,
-                       const AsRead* as_read,
-                       const std::function<void(std::span<std::uint8_t>)>& edit) {
+SpanWriteOutcome write_span(const std::string& path, long least_size, long offset, long size,
+                            const ExpectedFile* expected,
+                            const std::function<void(std::span<std::uint8_t>)>& edit) {
     const host::SaveInProgress saving;
-    SpanWritten written = write_checked(path, least_size, offset, size, as_read, edit);
+    SpanWriteOutcome written = write_checked(path, least_size, offset, size, expected, edit);
     // A copy made for a write that did not go would only push a good one out; one of a file
     // that may be damaged is the user's way back.
     settle_backup(path, written.result == Stored::saved || written.result == Stored::damaged);

@@ -9,7 +9,8 @@ namespace commands {
 
 character::StoreOutcome write_party(const std::string& path, const character::PartyRead& as_read,
                                     const character::PartySpan& wanted) {
-    const character::AsRead expected{as_read.state, {as_read.bytes.begin(), as_read.bytes.end()}};
+    const character::ExpectedFile expected{as_read.state,
+                                           {as_read.bytes.begin(), as_read.bytes.end()}};
     return character::write_span(path, character::least_save_size, character::party_first_byte,
                                  character::party_bytes, &expected,
                                  [&](std::span<std::uint8_t> span) {
