@@ -9,6 +9,8 @@
 #include <string>
 
 #include "character/record.h"
+#include "character/record_screens.h"
+#include "flow/store_character.h"
 #include "support/save_fixture.h"
 #include "support/scripted_run.h"
 
@@ -151,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         character::character_fields = fields;
         character::nickname = nickname;
         character::real_name = real_name;
-        saved = character::store_character();
+        saved = flow::store_character();
     });
     if (run.ran_out_of_keys) fail("more message windows than a pass can show");
 

@@ -13,8 +13,9 @@
 #include "character/backup.h"
 #include "character/record.h"
 #include "commands/command_main.h"
-#include "commands/process_arguments.h"
 #include "commands/commands.h"
+#include "commands/party_edit.h"
+#include "commands/process_arguments.h"
 #include "flow/program.h"
 #include "host/console_host.h"
 #include "host/mouse.h"
@@ -114,15 +115,6 @@ constexpr std::array option_table = {
     OptionRow{"--no-mouse", 0, &Arguments::no_mouse},
 };
 
-// A name as it can be shown on a terminal: no control byte of it reaches the terminal.
-std::string shown(std::string_view name) {
-    std::string text(name);
-    for (char& c : text) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    }
-    return text;
-}
-
 int usage_error(const std::string& message) {
     commands::write_text(stderr, "fenedit: " + message + "\nTry 'fenedit --help'.\n");
     return 2;
@@ -159,9 +151,10 @@ std::optional<int> parse_arguments(const std::vector<std::string>& words, Argume
                     row = row == nullptr ? &option : row;
                 }
             }
-            if (row == nullptr) return usage_error("unrecognized option '" + shown(arg) + "'");
+            if (row == nullptr)
+                return usage_error("unrecognized option '" + commands::shown(arg) + "'");
             if (candidates.find(' ', 1) != std::string::npos) {
-                return usage_error("option '" + shown(name) +
+                return usage_error("option '" + commands::shown(name) +
                                    "' is ambiguous; possibilities:" + candidates);
             }
             if (name.size() != arg.size()) {
@@ -176,8 +169,8 @@ std::optional<int> parse_arguments(const std::vector<std::string>& words, Argume
                     if (option.short_name == letter) row = &option;
                 }
                 if (row == nullptr) {
-                    return usage_error("invalid option -- '" + shown(std::string_view(&letter, 1)) +
-                                       "'");
+                    return usage_error("invalid option -- '" +
+                                       commands::shown(std::string_view(&letter, 1)) + "'");
                 }
                 arguments.*row->flag = true;
                 if (arguments.help || arguments.version) break;
@@ -188,11 +181,11 @@ std::optional<int> parse_arguments(const std::vector<std::string>& words, Argume
         // A first word that names nothing there was meant as a command.
         std::error_code error;
         if (!std::filesystem::exists(*arguments.directory, error)) {
-            return usage_error("'" + shown(*arguments.directory) +
+            return usage_error("'" + commands::shown(*arguments.directory) +
                                "' is no command; did you mean '" +
                                std::string(commands::nearest_command(*arguments.directory)) + "'?");
         }
-        return usage_error("extra operand '" + shown(*extra) + "'");
+        return usage_error("extra operand '" + commands::shown(*extra) + "'");
     }
     return std::nullopt;
 }
@@ -209,8 +202,8 @@ int print(const char* text) {
 // The picker starts in the working directory, so DIR becomes it, once it is known to be a folder
 // that can be listed: said now, while the terminal is still as the shell left it.
 bool enter_directory(const std::string& directory) {
-    if (const auto problem =
-            host::enter_start_directory(directory, shown(directory), character::save_path)) {
+    if (const auto problem = host::enter_start_directory(directory, commands::shown(directory),
+                                                         character::save_path)) {
         commands::write_text(stderr, "fenedit: " + *problem + "\n");
         return false;
     }

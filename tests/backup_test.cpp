@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "character/record.h"
+#include "character/record_screens.h"
+#include "flow/store_character.h"
 #include "host/keys.h"
 #include "support/save_faults.h"
 #include "support/save_fixture.h"
@@ -53,7 +55,7 @@ class Backups : public ::testing::Test {
                                           character::party_slot = slot;
                                           ASSERT_TRUE(character::load_character());
                                           ++character::character_fields[0];
-                                          stored = character::store_character();
+                                          stored = flow::store_character();
                                       }),
                    false, ""};
         result.stored = stored;
@@ -151,11 +153,11 @@ TEST_F(Backups, AFileReplacedDuringTheRunIsBackedUpAgain) {
     test::run_scripted({}, [&] {
         character::save_path = save.string();
         ASSERT_TRUE(character::load_character());
-        stored_first = character::store_character();
+        stored_first = flow::store_character();
         test::write_file(save.string() + ".new", second);
         fs::rename(save.string() + ".new", save);
         ASSERT_TRUE(character::load_character());
-        stored_second = character::store_character();
+        stored_second = flow::store_character();
         copies = copies_of(save);
     });
     EXPECT_TRUE(stored_first && stored_second);
@@ -260,7 +262,7 @@ TEST_F(Backups, AnEndingSignalAbandonsTheCopyAndTheSave) {
     });
     bool stored = true;
     try {
-        stored = character::store_character();
+        stored = flow::store_character();
     } catch (const test::ScriptExhausted&) {
         ADD_FAILURE() << "ran out of keys";
     }

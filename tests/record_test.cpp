@@ -3,6 +3,9 @@
 #include "character/record.h"
 
 #include <gtest/gtest.h>
+
+#include "character/record_screens.h"
+#include "flow/store_character.h"
 #ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
@@ -161,7 +164,7 @@ TEST_F(Record, AStoreWritesEveryFieldAtItsPlaceAndNothingElse) {
             }
             std::strcpy(character::nickname.data(), "Nicknamed");
             std::strcpy(character::real_name.data(), "Twenty-three characters");
-            stored = character::store_character();
+            stored = flow::store_character();
         });
         ASSERT_TRUE(stored) << member;
 
@@ -328,7 +331,7 @@ TEST_F(Record, EveryUnusableFileIsReportedAndLeftAlone) {
                                              result = character::load_character();
                                              break;
                                          case Pass::store:
-                                             result = character::store_character();
+                                             result = flow::store_character();
                                              break;
                                      }
                                      screen_after = host::text_screen;
@@ -443,7 +446,7 @@ TEST_F(Record, AFileThatVanishesOrShrinksAfterTheCheckIsNotReadPastItsEnd) {
                                      character::PartyNames names{};
                                      if (pass == 0) result = character::read_party_names(names);
                                      if (pass == 1) result = character::load_character();
-                                     if (pass == 2) result = character::store_character();
+                                     if (pass == 2) result = flow::store_character();
                                  },
                                  {host::plain_key('x')});
             EXPECT_TRUE(checked);
@@ -492,7 +495,7 @@ TEST_F(Record, AFailedWriteIsNotASave) {
                                  // The limit would stop the backup's copy before the save.
                                  character::backups_enabled = false;
                                  WriteLimit write_limit(limit);
-                                 stored = character::store_character();
+                                 stored = flow::store_character();
                              },
                              {host::plain_key('x')});
         EXPECT_FALSE(stored) << limit;
@@ -540,7 +543,7 @@ TEST_F(Record, TheWriteIsDoneAndClosedBeforeTheNoticeWaits) {
     character::save_path = save.string();
     character::party_slot = 3;
     character_fields[0] = 42;
-    const bool stored = character::store_character();
+    const bool stored = flow::store_character();
     host::use_backend(nullptr);
 
     ASSERT_TRUE(stored);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "character/record.h"
+#include "character/record_screens.h"
 #include "character/save_file.h"
 #include "flow/program.h"
 #include "host/keys.h"

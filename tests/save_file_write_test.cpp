@@ -48,7 +48,7 @@ TEST(SpanWrite, WritesSeveralMembersAtOnceOnlyWhenTheFileIsAsRead) {
         Bytes file = test::patterned_save();
         test::write_file(save, file);
         character::backups_enabled = false;
-        character::AsRead as_read{{}, Bytes(static_cast<std::size_t>(size))};
+        character::ExpectedFile as_read{{}, Bytes(static_cast<std::size_t>(size))};
         ASSERT_EQ(character::read_span(save.string(), character::least_save_size, offset,
                                        as_read.bytes, as_read.state),
                   character::SaveFailure::none);
@@ -57,9 +57,9 @@ TEST(SpanWrite, WritesSeveralMembersAtOnceOnlyWhenTheFileIsAsRead) {
         c.change(file);
         // Written again only when changed: a rewrite with the same bytes is a change too.
         if (file != before) test::write_file(save, file);
-        const character::SpanWritten written = character::write_span(
+        const character::SpanWriteOutcome written = character::write_span(
             save.string(), character::least_save_size, offset, size, &as_read, mark);
-        EXPECT_EQ(written.outcome, c.outcome) << c.what;
+        EXPECT_EQ(written.result, c.outcome) << c.what;
         Bytes expected = file;
         if (c.outcome == Stored::saved) {
             expected[static_cast<std::size_t>(offset)] = 0xAA;
@@ -81,13 +81,13 @@ TEST(SpanWrite, AWriteTheSystemDidNotKeepIsNoSave) {
     character::save_file_calls.write = [](int, const std::uint8_t*, std::size_t count) {
         return character::Moved{static_cast<long>(count), 0};
     };
-    const character::SpanWritten written =
+    const character::SpanWriteOutcome written =
         character::write_span(save.string(), character::least_save_size, character::record_start,
                               character::record_edited_bytes, nullptr,
                               [](std::span<std::uint8_t> span) { span.front() ^= 0xFF; });
     test::restore_save_file_calls();
     character::backups_enabled = true;
-    EXPECT_NE(written.outcome, Stored::saved);
+    EXPECT_NE(written.result, Stored::saved);
     EXPECT_EQ(test::read_file(save), file);
 }
 
@@ -103,7 +103,7 @@ TEST(SpanWrite, IsASaveInProgressFromItsOpenToItsClose) {
         test::before_save_call(call, 1, [&] { seen.push_back(host::save_in_progress()); });
     }
     EXPECT_FALSE(host::save_in_progress());
-    const character::SpanWritten written =
+    const character::SpanWriteOutcome written =
         character::write_span(save.string(), character::least_save_size, character::record_start,
                               character::record_edited_bytes, nullptr,
                               [](std::span<std::uint8_t> span) { span.front() ^= 0xFF; });
@@ -111,7 +111,7 @@ TEST(SpanWrite, IsASaveInProgressFromItsOpenToItsClose) {
     EXPECT_EQ(test::save_actions_waiting(), 0);
     test::restore_save_file_calls();
     character::backups_enabled = true;
-    EXPECT_EQ(written.outcome, Stored::saved);
+    EXPECT_EQ(written.result, Stored::saved);
     EXPECT_EQ(seen, std::vector<bool>(4, true));
 }
 

@@ -23,9 +23,11 @@
 
 #include "character/backup.h"
 #include "character/record.h"
+#include "character/record_screens.h"
 #include "character/save_file.h"
 #include "character/save_file_calls.h"
 #include "flow/roster.h"
+#include "flow/store_character.h"
 #include "host/keys.h"
 #include "screen/kit.h"
 #include "screen/message.h"
@@ -99,7 +101,7 @@ class SaveSafety : public ::testing::Test {
             ASSERT_TRUE(character::load_character());
             set_new_member();
             between();
-            stored = character::store_character();
+            stored = flow::store_character();
         });
         return {std::move(ran), stored};
     }
@@ -418,7 +420,7 @@ TEST_F(SaveSafety, AFullFileSystemLeavesTheMemberAsItWas) {
         character::party_slot = 3;
         ASSERT_TRUE(character::load_character());
         set_new_member();
-        stored = character::store_character();
+        stored = flow::store_character();
     });
     EXPECT_FALSE(stored);
     ASSERT_EQ(ran.key_frames().size(), 1u);
@@ -555,7 +557,7 @@ TEST_F(SaveSafety, ALinkOutOfTheFolderIsRefusedAndOneInsideWorks) {
         character::backups_enabled = false;
         character::save_path = (folder / "PARTY.SAV").string();
         checked = character::check_save_file();
-        stored = character::store_character();
+        stored = flow::store_character();
     });
     EXPECT_FALSE(checked);
     EXPECT_FALSE(stored);
@@ -572,7 +574,7 @@ TEST_F(SaveSafety, ALinkOutOfTheFolderIsRefusedAndOneInsideWorks) {
         inside_checked = character::check_save_file();
         character::party_slot = 0;
         character::character_fields[0] = 42;
-        inside_stored = character::store_character();
+        inside_stored = flow::store_character();
     });
     EXPECT_TRUE(inside_checked);
     EXPECT_TRUE(inside_stored);
@@ -588,7 +590,7 @@ TEST_F(SaveSafety, ALinkOutOfTheFolderIsRefusedAndOneInsideWorks) {
         swapped_checked = character::check_save_file();
         fs::remove(folder / "SWAPPED.SAV");
         fs::create_symlink("../notes.txt", folder / "SWAPPED.SAV");
-        swapped_stored = character::store_character();
+        swapped_stored = flow::store_character();
     });
     EXPECT_TRUE(swapped_checked);
     EXPECT_FALSE(swapped_stored);
@@ -818,9 +820,9 @@ TEST_F(SaveSafety, ASecondSaveInTheSameRunMakesNoSecondCopy) {
     test::run_scripted({}, [&] {
         character::save_path = save.string();
         character::party_slot = 0;
-        first = character::store_character();
+        first = flow::store_character();
         character::party_slot = 1;
-        second = character::store_character();
+        second = flow::store_character();
     });
     EXPECT_TRUE(first && second);
     EXPECT_EQ(names_in(folder).size(), 1u);

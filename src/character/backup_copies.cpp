@@ -12,6 +12,7 @@
 
 #include "character/backup.h"
 #include "character/backup_state.h"
+#include "character/fnv1a.h"
 #include "character/save_file_calls.h"
 #include "host/backend.h"
 #include "host/directory.h"
@@ -32,8 +33,8 @@ constexpr std::size_t source_most = 1 << 15;
 constexpr const char* none_there = "There is no backup of it.";
 
 std::uint64_t hash_of(const std::string& text) {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    std::uint64_t hash = fnv1a_start;
+    hash_into(hash, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
     return hash;
 }
 

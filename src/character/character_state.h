@@ -1,5 +1,6 @@
-// The character layer's own run state, beside the member in memory that record.h declares: one
-// struct, so that reset_character_state starts a run from CharacterState{} in one step.
+// The character layer's own run state, beside the member in memory that run_globals.h
+// declares: one struct, so that reset_character_state starts a run from CharacterState{} in one
+// step.
 #pragma once
 
 #include <cstdint>

@@ -5,14 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "character/backup.h"
 #include "character/character_state.h"
 #include "character/party.h"
-#include "character/record_messages.h"
 #include "character/save_file.h"
 #include "character/save_file_write.h"
-#include "screen/keyboard.h"
-#include "screen/kit.h"
 
 namespace character {
 
@@ -55,8 +51,8 @@ MemberSpan with_member(const MemberSpan& span) {
 StoreOutcome save_member() {
     const LoadedMember& loaded = character_state.loaded;
     const bool same_member = loaded.known && loaded.path == save_path && loaded.slot == party_slot;
-    const AsRead as_loaded{loaded.state, {loaded.bytes.begin(), loaded.bytes.end()}};
-    SpanWritten written =
+    const ExpectedFile as_loaded{loaded.state, {loaded.bytes.begin(), loaded.bytes.end()}};
+    SpanWriteOutcome written =
         write_span(save_path, least_save_size, member_record(party_slot), record_edited_bytes,
                    same_member ? &as_loaded : nullptr, [](std::span<std::uint8_t> span) {
                        MemberSpan member{};
@@ -64,12 +60,11 @@ StoreOutcome save_member() {
                        member = with_member(member);
                        std::copy(member.begin(), member.end(), span.begin());
                    });
-    if (written.outcome == Stored::saved) {
+    if (written.result == Stored::saved) {
         character_state.loaded = {true, save_path, party_slot, written.state, {}};
         std::copy(written.bytes.begin(), written.bytes.end(), character_state.loaded.bytes.begin());
     }
-    return {written.outcome, written.failure, std::move(written.reason),
-            written.outcome == Stored::damaged ? backup_made_of(save_path) : std::string()};
+    return written;
 }
 
 SaveFailure check_file() {
@@ -107,25 +102,6 @@ SaveFailure load_member() {
     nickname = member.nickname;
     character_state.loaded = {true, save_path, party_slot, state, span};
     return SaveFailure::none;
-}
-
-bool check_save_file() {
-    return told_unless_usable(check_file());
-}
-
-bool read_party_names(PartyNames& names) {
-    return told_unless_usable(read_names(names));
-}
-
-bool load_character() {
-    return told_unless_usable(load_member());
-}
-
-bool store_character() {
-    screen::print_at(23, 24, 0x9F, "   Saving stats ... please wait    ");
-    const StoreOutcome outcome = save_member();
-    screen::wait_ms(1500);
-    return told_unless_saved(outcome);
 }
 
 }  // namespace character

@@ -1,5 +1,5 @@
 // What went wrong with a save file, in the user's words, on every system.
-#include "character/save_file.h"
+#include "character/save_failure.h"
 
 namespace character {
 

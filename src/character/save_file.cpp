@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "character/fnv1a.h"
 #include "character/save_file_calls.h"
 
 namespace character {
@@ -49,13 +50,6 @@ FileStatus status_of(int fd) {
     for (;;) {
         const FileStatus status = save_file_calls.status(fd);
         if (status.error != EINTR) return status;
-    }
-}
-
-// FNV-1a, 64 bits: enough to notice a change, which no one is trying to hide from it.
-void hash_into(std::uint64_t& hash, const std::uint8_t* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        hash = (hash ^ bytes[i]) * 0x100000001b3ULL;
     }
 }
 
@@ -180,7 +174,7 @@ bool SaveFile::state(FileState& state) {
     return true;
 }
 
-bool SaveFile::still(const std::string& path, const FileState& loaded) {
+bool SaveFile::unchanged_at(const std::string& path, const FileState& loaded) {
     const Opened named = open_again_if_interrupted(path, false);
     if (named.fd < 0) return false;
     const FileStatus status = status_of(named.fd);

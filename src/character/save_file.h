@@ -9,24 +9,10 @@
 #include <span>
 #include <string>
 
+#include "character/save_failure.h"
+
 namespace character {
 
-enum class SaveFailure {
-    none,
-    missing,
-    not_permitted,  // read-only, or no right to write it
-    in_use,         // another program holds it open without sharing, or has locked it
-    not_regular,
-    too_short,
-    links_outside,  // a link to a file outside the folder it is listed in
-    path_too_long,
-    no_space,  // the disk is full, or the user's share of it
-    read_failed,
-    write_failed,
-};
-
-// What went wrong, in the user's words.
-const char* describe(SaveFailure failure);
 // What an errno value of an open means for a save file.
 SaveFailure failure_of_error(int error);
 
@@ -74,7 +60,7 @@ class SaveFile {
     // The whole file as it is now; false (and the pass failed) when it cannot be read.
     bool state(FileState& state);
     // Whether `path` still names this file and it is as `loaded`; false when it cannot be told.
-    bool still(const std::string& path, const FileState& loaded);
+    bool unchanged_at(const std::string& path, const FileState& loaded);
 
     // The descriptor, for a copy made from the very file checked; its offset is then unknown,
     // and the next read or write finds its place again.

@@ -33,33 +33,33 @@ SaveFailure read_span(const std::string& path, long least_size, long offset,
 
 namespace {
 
-SpanWritten write_checked(const std::string& path, long least_size, long offset, long size,
-                          const AsRead* as_read,
-                          const std::function<void(std::span<std::uint8_t>)>& edit) {
+SpanWriteOutcome write_checked(const std::string& path, long least_size, long offset, long size,
+                               const ExpectedFile* expected,
+                               const std::function<void(std::span<std::uint8_t>)>& edit) {
     SaveFile file(path, least_size);
     Bytes old(static_cast<std::size_t>(size));
     file.skip(offset);
     file.read(old);
-    if (file.failure() != SaveFailure::none) return {Stored::not_saved, file.close()};
+    if (file.failure() != SaveFailure::none) return {{Stored::not_saved, file.close()}};
     FileState as_found{};
-    if (!file.state(as_found)) return {Stored::not_saved, file.close()};
-    if (as_read != nullptr &&
-        (as_found != as_read->state || (!as_read->bytes.empty() && old != as_read->bytes))) {
+    if (!file.state(as_found)) return {{Stored::not_saved, file.close()}};
+    if (expected != nullptr &&
+        (as_found != expected->state || (!expected->bytes.empty() && old != expected->bytes))) {
         file.close();  // only read from; the user hears of the change instead
-        return {Stored::changed};
+        return {{Stored::changed}};
     }
     // The copy is of the file as it is now, which is as it was read.
     const std::string reason = back_up_before_first_save(path, file);
     if (!reason.empty()) {
         file.close();  // only read from
-        return {Stored::no_backup, SaveFailure::none, reason};
+        return {{Stored::no_backup, SaveFailure::none, reason}};
     }
     // The last look before the one write: still this file under its name, and as it was.
-    if (!file.still(path, as_found)) {
+    if (!file.unchanged_at(path, as_found)) {
         const bool unreadable = file.failure() != SaveFailure::none;
         file.close();  // only read from
-        return unreadable ? SpanWritten{Stored::not_saved, SaveFailure::read_failed}
-                          : SpanWritten{Stored::changed};
+        return unreadable ? SpanWriteOutcome{{Stored::not_saved, SaveFailure::read_failed}}
+                          : SpanWriteOutcome{{Stored::changed}};
     }
     Bytes wanted = old;
     edit(wanted);
@@ -72,16 +72,12 @@ SpanWritten write_checked(const std::string& path, long least_size, long offset,
         const bool known = file.state(written);
         if (file.close() == SaveFailure::none) {
             // A state that could not be read matches no file: the next save refuses.
-            return {Stored::saved,
-                    SaveFailure::none,
-                    {},
-                    known ? written : FileState{},
-                    std::move(wanted)};
+            return {{Stored::saved}, known ? written : FileState{}, std::move(wanted)};
         }
         // A close that fails may have lost what was written: the old bytes go back.
-        return {
-            put_back(path, least_size, offset, old, identity) ? Stored::not_saved : Stored::damaged,
-            SaveFailure::write_failed};
+        return {{put_back(path, least_size, offset, old, identity) ? Stored::not_saved
+                                                                   : Stored::damaged,
+                 SaveFailure::write_failed}};
     }
     const SaveFailure why = file.write_failure();
     // A write that failed before a byte went has changed nothing; else the old bytes go back,
@@ -90,19 +86,20 @@ SpanWritten write_checked(const std::string& path, long least_size, long offset,
     Bytes now(old.size());
     mended = mended || (file.read_again(now) && now == old);
     file.close();  // the outcome is settled by whether the old bytes are back
-    return {mended ? Stored::not_saved : Stored::damaged, why};
+    return {{mended ? Stored::not_saved : Stored::damaged, why}};
 }
 
 }  // namespace
 
-SpanWritten write_span(const std::string& path, long least_size, long offset, long size,
-                       const AsRead* as_read,
-                       const std::function<void(std::span<std::uint8_t>)>& edit) {
+SpanWriteOutcome write_span(const std::string& path, long least_size, long offset, long size,
+                            const ExpectedFile* expected,
+                            const std::function<void(std::span<std::uint8_t>)>& edit) {
     const host::SaveInProgress saving;
-    SpanWritten written = write_checked(path, least_size, offset, size, as_read, edit);
+    SpanWriteOutcome written = write_checked(path, least_size, offset, size, expected, edit);
     // A copy made for a write that did not go would only push a good one out; one of a file
     // that may be damaged is the user's way back.
-    settle_backup(path, written.outcome == Stored::saved || written.outcome == Stored::damaged);
+    settle_backup(path, written.result == Stored::saved || written.result == Stored::damaged);
+    if (written.result == Stored::damaged) written.backup = backup_made_of(path);
     return written;
 }
 

@@ -10,22 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "character/record.h"
 #include "character/save_file.h"
+#include "character/store_outcome.h"
 
 namespace character {
 
-struct SpanWritten {
-    Stored outcome;  // as a save's: saved, not_saved, changed, no_backup or damaged
-    SaveFailure failure = SaveFailure::none;
-    std::string reason = {};               // why no backup could be made
+// How a span write went; when saved, with the file and the span as written.
+struct SpanWriteOutcome : StoreOutcome {
     FileState state = {};                  // the file as written, when saved
     std::vector<std::uint8_t> bytes = {};  // the span as written, when saved
 };
 
 // What a write expects to find: the whole file as it was read and the span's bytes then. An
 // empty `bytes` takes the span as it is.
-struct AsRead {
+struct ExpectedFile {
     FileState state;
     std::vector<std::uint8_t> bytes;
 };
@@ -37,11 +35,11 @@ SaveFailure read_span(const std::string& path, long least_size, long offset,
                       std::span<std::uint8_t> bytes, FileState& state, bool update = true);
 
 // Writes the span of `size` bytes at `offset`, changed by `edit` from what the file holds, as
-// one write. With `as_read`, the file must still be that file with those bytes, else nothing
+// one write. With `expected`, the file must still be that file with those bytes, else nothing
 // is written (changed). Before the write the file is copied once in the run when backups are
 // on.
-SpanWritten write_span(const std::string& path, long least_size, long offset, long size,
-                       const AsRead* as_read,
-                       const std::function<void(std::span<std::uint8_t>)>& edit);
+SpanWriteOutcome write_span(const std::string& path, long least_size, long offset, long size,
+                            const ExpectedFile* expected,
+                            const std::function<void(std::span<std::uint8_t>)>& edit);
 
 }  // namespace character

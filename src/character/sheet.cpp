@@ -7,6 +7,7 @@
 
 #include "character/character_state.h"
 #include "character/record.h"
+#include "character/record_screens.h"
 #include "character/sheet_help.h"
 #include "character/sheet_history.h"
 #include "character/sheet_layout.h"

@@ -93,7 +93,7 @@ int check_and_back_up(const std::string& path, const character::PartyRead& read,
                      " Use --no-backup to restore without one.");
         return not_written;
     }
-    const bool same = file.still(path, read.state);
+    const bool same = file.unchanged_at(path, read.state);
     checked = file.identity();
     file.close();  // only read from
     return same ? done : changed_meanwhile(io, path);

@@ -21,12 +21,6 @@ namespace {
 
 using character::PartyRead;
 
-// A member as the roster numbers it, 1 to 4, as 0 to 3.
-std::optional<int> member_number(const std::string& text) {
-    if (text.size() != 1 || text[0] < '1' || text[0] > '0' + character::party_size) return {};
-    return text[0] - '1';
-}
-
 int bad_member(CommandIo& io, const std::string& text) {
     io.err += "fenedit: no member '" + shown(text) + "': members are 1 to 4\n";
     return refused;

@@ -7,8 +7,8 @@
 
 namespace commands {
 
-std::string shown(const std::string& path) {
-    std::string text = path;
+std::string shown(std::string_view text_as_given) {
+    std::string text(text_as_given);
     for (char& c : text) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
     }
@@ -64,32 +64,40 @@ int write_changes(const std::string& path, const character::PartyRead& as_read, 
                   CommandIo& io) {
     const character::PartySpan wanted = party_bytes(as_read, party);
     if (wanted == as_read.bytes) return done;  // nothing to change, so nothing is written
-    const WriteResult result = write_party(path, as_read, wanted);
-    switch (result.outcome) {
-        case Written::done:
+    const character::StoreOutcome written = write_party(path, as_read, wanted);
+    using character::Stored;
+    switch (written.result) {
+        case Stored::saved:
             return done;
-        case Written::changed:
+        case Stored::changed:
             complain(io, path,
                      "The file was changed by another program while this ran; nothing was "
-                     "written." +
-                         (result.reason.empty() ? "" : " " + result.reason));
+                     "written.");
             return changed;
-        case Written::no_backup:
+        case Stored::no_backup:
             complain(io, path,
-                     "Not written: no backup could be made: " + result.reason +
+                     "Not written: no backup could be made: " + written.reason +
                          " Use --no-backup to write without one.");
             return not_written;
-        case Written::failed:
-            complain(io, path, "Not written: " + result.reason + " The file is as it was.");
-            return not_written;
-        case Written::damaged: {
-            const std::string backup = character::backup_made_of(path);
+        case Stored::not_saved:
+            // A file gone since it was read has changed, like one put in its place.
+            if (written.failure == character::SaveFailure::missing) {
+                complain(io, path,
+                         "The file was changed by another program while this ran; nothing was "
+                         "written. It is gone.");
+                return changed;
+            }
             complain(io, path,
-                     "Not written: " + result.reason + " The file may be damaged. " +
-                         (backup.empty() ? "There is no backup of it."
-                                         : "Its backup is " + shown(backup)));
+                     std::string("Not written: ") + character::describe(written.failure) +
+                         " The file is as it was.");
             return not_written;
-        }
+        case Stored::damaged:
+            complain(io, path,
+                     std::string("Not written: ") + character::describe(written.failure) +
+                         " The file may be damaged. " +
+                         (written.backup.empty() ? "There is no backup of it."
+                                                 : "Its backup is " + shown(written.backup)));
+            return not_written;
     }
     return not_written;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "character/party.h"
 #include "commands/commands.h"
@@ -10,8 +11,8 @@
 
 namespace commands {
 
-// The path as it may be shown: no control byte of it reaches the terminal.
-std::string shown(const std::string& path);
+// A path or word as it may be shown on a terminal: no control byte of it reaches the terminal.
+std::string shown(std::string_view text);
 // The last part of a path.
 std::string file_name_of(const std::string& path);
 // "fenedit: PATH: TEXT" and a newline, on the error stream.

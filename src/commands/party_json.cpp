@@ -8,6 +8,12 @@
 #include "host/utf8.h"
 
 namespace commands {
+
+std::optional<int> member_number(const std::string& text) {
+    if (text.size() != 1 || text[0] < '1' || text[0] > '0' + character::party_size) return {};
+    return text[0] - '1';
+}
+
 namespace {
 
 using character::Member;
@@ -117,12 +123,6 @@ std::string place_name(const std::string& member, const FieldName& field) {
     std::string name = "members." + member + ".";
     if (!field.group.empty()) name.append(field.group).append(".");
     return name + field.name;
-}
-
-// The member a key names: "1" to "4" as 0 to 3.
-std::optional<int> member_key(const std::string& key) {
-    if (key.size() != 1 || key[0] < '1' || key[0] > '0' + character::party_size) return {};
-    return key[0] - '1';
 }
 
 // Walks one member's patch against its dump, field by field.
@@ -283,7 +283,7 @@ std::vector<std::string> apply_patch(Party& party, const Json& patch) {
             refused.push_back("members: must be an object");
         } else {
             for (const auto& [number, member] : value.items()) {
-                const std::optional<int> k = member_key(number);
+                const std::optional<int> k = member_number(number);
                 if (!k) {
                     refused.push_back("members." + number + ": no such member (1 to 4)");
                 } else if (member.is_null()) {

@@ -20,6 +20,9 @@ constexpr int party_version = 1;
 
 Party party_of(const character::PartySpan& bytes);
 
+// A member as the roster numbers it and the dump keys it, "1" to "4", as 0 to 3.
+std::optional<int> member_number(const std::string& text);
+
 // The whole document; with `only`, the members object holds that member (0 to 3) alone.
 Json dump_party(const Party& party, const std::string& file_name,
                 std::optional<int> only = std::nullopt);

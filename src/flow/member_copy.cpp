@@ -6,7 +6,9 @@
 
 #include "character/character_state.h"
 #include "character/record.h"
+#include "character/record_screens.h"
 #include "character/sheet_history.h"
+#include "flow/store_character.h"
 #include "host/cp437.h"
 #include "host/directory.h"
 #include "screen/kit.h"
@@ -30,7 +32,7 @@ std::string shown_name(const std::array<char, 24>& name) {
 }
 
 std::string file_name(const std::string& path) {
-    return host::utf8_to_cp437(path.substr(path.find_last_of(host::path_separator) + 1));
+    return host::utf8_to_cp437(host::last_path_part(path));
 }
 
 // The cells of store_character's notice, row 23 from column 24: a window with no border just
@@ -74,7 +76,7 @@ bool paste_member() {
                             5, 0x9F, 0x9F) == 0) {
         return false;
     }
-    character::store_character();
+    store_character();
     screen::close_window();
     return true;
 }

@@ -8,8 +8,10 @@
 #include <string_view>
 
 #include "character/record.h"
+#include "character/record_screens.h"
 #include "character/sheet.h"
 #include "flow/member_copy.h"
+#include "flow/store_character.h"
 #include "screen/help_window.h"
 #include "screen/keyboard.h"
 #include "screen/kit.h"
@@ -109,7 +111,7 @@ void edit_highlighted_member() {
     take_name_from_line();
     if (!character::edit_character()) return;  // it opened no window and has told the user
     const bool save = character::is_save_key(screen::current_key());
-    const bool saved = save && character::store_character();
+    const bool saved = save && store_character();
     screen::close_window();
     if (saved) {
         rewrite_line(party_slot, bar_attribute, text_of(character::real_name));

@@ -43,14 +43,14 @@ constexpr std::array<HelpKey, 11> picker_help_keys = {{
 constexpr char cut_title_mark = '\xAE';  // «
 
 // One listing in its window: where it stands and its colours, around the listing itself.
-struct Shown {
+struct ListingWindow {
     int top, left;
     std::uint8_t window_attribute, bar_attribute;
     PickerListing listing;
     int error = 0;  // errno of a listing that could not be read
 };
 
-void draw(const Shown& shown) {
+void draw(const ListingWindow& shown) {
     const PickerListing& listing = shown.listing;
     const std::string blank(static_cast<std::size_t>(listing.width), ' ');
     for (int r = 0; r < listing.view_rows; ++r) {
@@ -71,7 +71,8 @@ enum class ListingResult { listed, unreadable, out_of_memory };
 
 // Subdirectories first, the least names up to the capacity; then the matching files with the
 // least names while there is room.
-ListingResult read_listing(const std::string& directory, const std::string& pattern, Shown& shown) {
+ListingResult read_listing(const std::string& directory, const std::string& pattern,
+                           ListingWindow& shown) {
     std::vector<PickerEntry> entries;
     try {
         PickerNames names;
@@ -119,7 +120,7 @@ void draw_title(int top, int left, int width, std::uint8_t attribute, const std:
 }
 
 // The entry a click is on, if it is on one: in the interior, on an entry's cells.
-std::optional<int> clicked_entry(const Shown& shown, host::MouseEvent click) {
+std::optional<int> clicked_entry(const ListingWindow& shown, host::MouseEvent click) {
     const PickerListing& listing = shown.listing;
     const int view_row = click.row - (shown.top + 1);
     const int offset = click.column - (shown.left + 1);
@@ -130,7 +131,7 @@ std::optional<int> clicked_entry(const Shown& shown, host::MouseEvent click) {
 }
 
 // A folder or a save file that a paste named.
-struct Pasted {
+struct PastedTarget {
     bool folder;
     std::string path;  // absolute, as the system resolves it
 };
@@ -138,13 +139,13 @@ struct Pasted {
 // What the pasted text names, looked up from `directory` (the listing's, and the working
 // directory, which is current again afterwards): a folder, a file that matches the pattern, or
 // nothing.
-std::optional<Pasted> pasted_target(const std::string& text, const std::string& directory,
-                                    const std::string& pattern) {
+std::optional<PastedTarget> pasted_target(const std::string& text, const std::string& directory,
+                                          const std::string& pattern) {
     const std::string path = pasted_path(text, host::path_separator);
     if (path.empty()) return std::nullopt;
-    std::optional<Pasted> found;
+    std::optional<PastedTarget> found;
     if (host::change_directory(path)) {
-        if (const auto now = host::working_directory()) found = Pasted{true, *now};
+        if (const auto now = host::working_directory()) found = PastedTarget{true, *now};
     } else {
         const std::size_t cut = path.find_last_of(host::path_separator == '/' ? "/" : "/\\");
         const std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
@@ -160,7 +161,7 @@ std::optional<Pasted> pasted_target(const std::string& text, const std::string& 
             });
         }
         if (is_file) {
-            found = Pasted{false, *now};
+            found = PastedTarget{false, *now};
             if (!found->path.ends_with(host::path_separator)) found->path += host::path_separator;
             found->path += name;
         }
@@ -172,8 +173,8 @@ std::optional<Pasted> pasted_target(const std::string& text, const std::string& 
 // The keys of one listing until Enter or Esc; Enter gives the highlighted entry. A click moves
 // the bar, a click under the bar is Enter (so is a double click), the wheel pages the view. A
 // paste that names a folder or a save ends it too, with `pasted` set; any other is ignored.
-std::optional<int> choose(Shown& shown, bool& read_a_key, const std::string& directory,
-                          const std::string& pattern, std::optional<Pasted>& pasted) {
+std::optional<int> choose(ListingWindow& shown, bool& read_a_key, const std::string& directory,
+                          const std::string& pattern, std::optional<PastedTarget>& pasted) {
     for (;;) {
         draw(shown);
         read_key();
@@ -236,7 +237,7 @@ void report_folder(const PickerEntry& entry, FolderStep step, int error) {
 int walk(const PickerArguments& arguments, const std::string& start, const std::string& pattern,
          PickResult& result) {
     std::string directory = start;
-    Shown shown{
+    ListingWindow shown{
         arguments.top, arguments.left, arguments.window_attribute, arguments.bar_attribute, {}};
     PickerListing& listing = shown.listing;
     listing.width = arguments.right - arguments.left - 1;
@@ -268,7 +269,7 @@ int walk(const PickerArguments& arguments, const std::string& start, const std::
                        directory, pattern);
         draw(shown);
         if (arguments.on_open != nullptr) arguments.on_open();
-        std::optional<Pasted> pasted;
+        std::optional<PastedTarget> pasted;
         const std::optional<int> chosen =
             choose(shown, result.read_a_key, directory, pattern, pasted);
         close_window();

@@ -128,15 +128,15 @@ std::string shown_name(const PickerEntry& entry, int width) {
 
 }  // namespace
 
-PickerNames::Least::Least() {
+PickerNames::SmallestNames::SmallestNames() {
     heap_.reserve(picker_capacity);
 }
 
-bool PickerNames::Least::wants(std::string_view name) const {
+bool PickerNames::SmallestNames::wants(std::string_view name) const {
     return heap_.size() < picker_capacity || name < heap_.front();
 }
 
-void PickerNames::Least::offer(std::string_view name) {
+void PickerNames::SmallestNames::offer(std::string_view name) {
     if (heap_.size() < picker_capacity) {
         heap_.emplace_back(name);
         std::push_heap(heap_.begin(), heap_.end());
@@ -148,7 +148,7 @@ void PickerNames::Least::offer(std::string_view name) {
 }
 
 // In ascending order; std::string compares its bytes as unsigned codes.
-std::vector<std::string> PickerNames::Least::sorted() {
+std::vector<std::string> PickerNames::SmallestNames::sorted() {
     std::sort_heap(heap_.begin(), heap_.end());
     return std::move(heap_);
 }

@@ -37,9 +37,10 @@ class PickerNames {
     std::vector<PickerEntry> entries();
 
   private:
-    class Least {
+    // The smallest names offered, as many as the listing holds.
+    class SmallestNames {
       public:
-        Least();
+        SmallestNames();
         bool wants(std::string_view name) const;
         void offer(std::string_view name);
         std::vector<std::string> sorted();
@@ -47,7 +48,7 @@ class PickerNames {
       private:
         std::vector<std::string> heap_;  // the greatest on top
     };
-    Least subdirectories_, files_;
+    SmallestNames subdirectories_, files_;
     std::string with_separator_;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "character/record.h"
+#include "character/record_screens.h"
 #include "e2e/process.h"
 #include "flow/program.h"
 #include "host/backend.h"

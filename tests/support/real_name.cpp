@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "character/record.h"
+#include "character/record_screens.h"
+#include "flow/store_character.h"
 #include "screen/kit.h"
 
 namespace test {
@@ -24,7 +26,7 @@ RoundTrip load_and_store_member(int slot, const std::function<void()>& between) 
     trip.loaded = character::load_character();
     if (!trip.loaded) return trip;
     if (between) between();
-    trip.stored = character::store_character();
+    trip.stored = flow::store_character();
     return trip;
 }
 

@@ -97,14 +97,14 @@ std::string cells(const host::TextScreen& screen, const SheetPlace& row, int wid
 
 // What the file's member must hold after a save from this sheet; nullopt where the sheet
 // shows something no save can write (a failure of its own).
-struct Shown {
+struct ShownMember {
     std::string nickname, real_name;  // the name cells, blanks included
     bool male = false;
     std::array<int, 28> values{};  // -1: the sex, shown as a word
 };
 
-Shown read_sheet(const host::TextScreen& screen) {
-    Shown shown;
+ShownMember read_sheet(const host::TextScreen& screen) {
+    ShownMember shown;
     shown.nickname = cells(screen, sheet_place(0), 9);
     shown.real_name = cells(screen, sheet_place(1), 23);
     const std::string sex = cells(screen, sheet_place(3), 7);
@@ -151,7 +151,7 @@ bool written_by_save(long offset) {
            (offset >= 44 && offset < 53) || (offset >= 75 && offset < 108);
 }
 
-void check_save(const Bytes& before, const Bytes& after, int slot, const Shown& shown,
+void check_save(const Bytes& before, const Bytes& after, int slot, const ShownMember& shown,
                 const fs::path& path);
 
 // The roster is in front: its frame and legend, no message or help window over them.
@@ -166,7 +166,7 @@ bool asks_to_replace(const host::TextScreen& screen) {
 }
 
 // What a sheet would show of the member at `slot` of a file: the copy the roster's c takes.
-Shown member_as_shown(const Bytes& file, int slot) {
+ShownMember member_as_shown(const Bytes& file, int slot) {
     const auto member =
         static_cast<std::size_t>(character::record_start + character::record_size * slot);
     const auto text = [&](std::size_t offset, std::size_t width) {
@@ -176,7 +176,7 @@ Shown member_as_shown(const Bytes& file, int slot) {
         }
         return value;
     };
-    Shown shown;
+    ShownMember shown;
     shown.nickname = text(44, 9);
     shown.nickname.resize(9, ' ');
     shown.real_name = text(19, 23);
@@ -196,7 +196,7 @@ Shown member_as_shown(const Bytes& file, int slot) {
 }
 
 // A failed check says too whether the save wrote anything at all.
-void check_save_of(const Bytes& before, const Bytes& after, int slot, const Shown& shown,
+void check_save_of(const Bytes& before, const Bytes& after, int slot, const ShownMember& shown,
                    const fs::path& path) {
     try {
         check_save(before, after, slot, shown, path);
@@ -206,7 +206,7 @@ void check_save_of(const Bytes& before, const Bytes& after, int slot, const Show
     }
 }
 
-void check_save(const Bytes& before, const Bytes& after, int slot, const Shown& shown,
+void check_save(const Bytes& before, const Bytes& after, int slot, const ShownMember& shown,
                 const fs::path& path) {
     if (after.size() != before.size()) {
         throw SoakFailed(path.filename().string() + " changed its size from " +
@@ -296,7 +296,7 @@ class SoakBackend : public host::Backend {
     struct Pending {
         fs::path path;
         int slot;
-        Shown shown;
+        ShownMember shown;
     };
 
     void check_pending() {
@@ -341,7 +341,7 @@ class SoakBackend : public host::Backend {
     std::map<fs::path, Bytes>& files_;
     std::optional<std::uint8_t> scan_code_;
     std::optional<Pending> pending_;
-    std::optional<Shown> copied_;
+    std::optional<ShownMember> copied_;
     std::set<std::pair<fs::path, int>> saved_;
     host::TextScreen shown_;
     std::int64_t now_ = 0;

@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/terminal/monotonic_clock.h"
 #include "host/terminal/tty.h"
 #include "host/too_small.h"
 
@@ -33,12 +34,6 @@ constexpr std::size_t synchronized_frame_bytes = 1024;
 
 // Ctrl+Z stops the program, as in every full-screen program where the shell has job control.
 constexpr std::uint8_t ctrl_z = 0x1A;
-
-std::int64_t monotonic_ns() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);  // cannot fail with this clock
-    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
 
 std::string lower(std::string_view text) {
     std::string out(text);
@@ -213,19 +208,8 @@ std::int64_t TerminalBackend::now_ms() {
 }
 
 std::uint8_t TerminalBackend::read_code() {
-    while (codes_.empty()) wait_for_input();
-    const std::uint8_t code = codes_.front();
-    codes_.pop_front();
-    if (after_zero_ && code == key_mouse.code && !mouse_events_.empty()) {
-        set_mouse_event(mouse_events_.front());
-        mouse_events_.pop_front();
-    }
-    if (after_zero_ && code == key_paste.code && !pastes_.empty()) {
-        set_pasted_text(std::move(pastes_.front()));
-        pastes_.pop_front();
-    }
-    after_zero_ = !after_zero_ && code == 0;
-    return code;
+    while (queued_.empty()) wait_for_input();
+    return queued_.take();
 }
 
 void TerminalBackend::wait_for_input() {
@@ -282,21 +266,21 @@ void TerminalBackend::queue(const std::vector<std::uint8_t>& decoded) {
             const std::int64_t row = static_cast<std::int64_t>(at.row) - 1 + top_row;
             const std::int64_t column = static_cast<std::int64_t>(at.column) - 1;
             if (row < 0 || row >= screen_rows || column < 0 || column >= screen_columns) continue;
-            mouse_events_.push_back(MouseEvent{at.action, static_cast<std::uint8_t>(row),
-                                               static_cast<std::uint8_t>(column)});
-            codes_.insert(codes_.end(), {0, key_mouse.code});
+            queued_.mouse_events.push_back(MouseEvent{at.action, static_cast<std::uint8_t>(row),
+                                                      static_cast<std::uint8_t>(column)});
+            queued_.codes.insert(queued_.codes.end(), {0, key_mouse.code});
         } else if (decoded[i] == 0 && i + 1 < decoded.size() && decoded[i + 1] == key_paste.code) {
             ++i;
             if (paste == pastes.size()) continue;
-            pastes_.push_back(std::move(pastes[paste++]));
-            codes_.insert(codes_.end(), {0, key_paste.code});
+            queued_.pastes.push_back(std::move(pastes[paste++]));
+            queued_.codes.insert(queued_.codes.end(), {0, key_paste.code});
         } else if (decoded[i] == 0 && i + 1 < decoded.size()) {
-            codes_.push_back(decoded[i++]);  // an extended key: its scan code is no Ctrl+Z
-            codes_.push_back(decoded[i]);
+            queued_.codes.push_back(decoded[i++]);  // an extended key: its scan code is no Ctrl+Z
+            queued_.codes.push_back(decoded[i]);
         } else if (decoded[i] == ctrl_z) {
             suspend();
         } else {
-            codes_.push_back(decoded[i]);
+            queued_.codes.push_back(decoded[i]);
         }
     }
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/backend.h"
+#include "host/code_queue.h"
 #include "host/mouse.h"
 #include "host/paste.h"
 #include "host/terminal/key_decoder.h"
@@ -95,10 +96,7 @@ class TerminalBackend : public Backend {
     TerminalOptions options_;
     TerminalWriter write_;
     KeyDecoder decoder_;
-    std::deque<std::uint8_t> codes_;
-    std::deque<MouseEvent> mouse_events_;  // one for each key_mouse in codes_
-    std::deque<std::string> pastes_;       // one for each key_paste in codes_
-    bool after_zero_ = false;              // the last code handed out announced a scan code
+    CodeQueue queued_;
     TerminalSize size_;
     TextScreen wanted_{};
     TextScreen sent_{};

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "host/terminal/monotonic_clock.h"
+
 namespace host {
 
 // Alternate screen, autowrap off, cursor hidden until a frame places it, and xterm's Alt keys
@@ -78,9 +80,7 @@ constexpr std::array<int, 7> crash_signals = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
                                               SIGABRT, SIGTRAP, SIGSYS};
 
 std::int64_t monotonic_ms() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);  // cannot fail with this clock
-    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1'000'000;
+    return monotonic_ns() / 1'000'000;
 }
 
 enum class Patience { frame, leaving };

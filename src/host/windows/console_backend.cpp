@@ -50,7 +50,7 @@ std::int64_t ConsoleBackend::now_ms() {
 }
 
 std::uint8_t ConsoleBackend::read_code() {
-    while (codes_.empty()) {
+    while (queued_.empty()) {
         // A window resized without an event (one with a scrollback buffer sends none) is seen
         // within a moment.
         if (measure_window()) redraw();
@@ -60,14 +60,7 @@ std::uint8_t ConsoleBackend::read_code() {
         if (ready == WAIT_OBJECT_0 + 1) read_events();
         if (ready == WAIT_FAILED) console_end_by_request();  // the console went away
     }
-    const std::uint8_t code = codes_.front();
-    codes_.pop_front();
-    if (after_zero_ && code == key_mouse.code && !mouse_events_.empty()) {
-        set_mouse_event(mouse_events_.front());
-        mouse_events_.pop_front();
-    }
-    after_zero_ = !after_zero_ && code == 0;
-    return code;
+    return queued_.take();
 }
 
 void ConsoleBackend::read_events() {
@@ -91,7 +84,7 @@ void ConsoleBackend::read_events() {
                     {mouse.dwButtonState, mouse.dwEventFlags,
                      mouse.dwMousePosition.X - window_left_,
                      mouse.dwMousePosition.Y - window_top_ + first_shown_row(window_rows_)})) {
-                mouse_events_.push_back(*translated);
+                queued_.mouse_events.push_back(*translated);
                 decoded.insert(decoded.end(), {0, key_mouse.code});
             }
         } else if (event.EventType == WINDOW_BUFFER_SIZE_EVENT) {
@@ -106,9 +99,9 @@ void ConsoleBackend::read_events() {
         std::exit(0);
     }
     if (!showing_too_small_) {
-        codes_.insert(codes_.end(), decoded.begin(), decoded.end());
+        queued_.codes.insert(queued_.codes.end(), decoded.begin(), decoded.end());
     } else {
-        mouse_events_.clear();
+        queued_.mouse_events.clear();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "host/backend.h"
+#include "host/code_queue.h"
 #include "host/mouse.h"
 #include "host/windows/buffer_fit.h"
 #include "host/windows/console_keys.h"
@@ -36,9 +37,7 @@ class ConsoleBackend : public Backend {
 
     ConsoleKeys keys_;
     BufferFit buffer_fit_;
-    std::deque<std::uint8_t> codes_;
-    std::deque<MouseEvent> mouse_events_;  // one for each key_mouse in codes_
-    bool after_zero_ = false;              // the last code handed out announced a scan code
+    CodeQueue queued_;
     int window_top_ = 0, window_left_ = 0, window_rows_ = 0, window_columns_ = 0;
     TextScreen wanted_{};
     TextScreen sent_{};
