@@ -154,7 +154,7 @@ bool SaveFile::state(FileState& state) {
         failure_ = SaveFailure::read_failed;
         return false;
     }
-    FileState now{status.identity, status.size, status.modified, 0xcbf29ce484222325ULL};
+    FileState now{status.identity, status.size, status.modified, fnv1a_start};
     // On the heap: the sanitizer's stack is small.
     std::vector<std::uint8_t> buffer(1 << 16);
     // No save is this large; its size and time still guard it, and reading it would take long.
