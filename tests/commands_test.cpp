@@ -18,6 +18,7 @@
 #include "character/save_file.h"
 #include "commands/party_edit.h"
 #include "support/command_run.h"
+#include "support/field_names.h"
 #include "support/record_oracle.h"
 #include "support/save_faults.h"
 #include "support/save_fixture.h"
@@ -27,10 +28,12 @@ namespace {
 namespace fs = std::filesystem;
 namespace layout = test::record;
 using commands::CommandIo;
+using test::attribute_names;
 using test::Bytes;
 using Json = nlohmann::ordered_json;
 
 using test::Ran;
+using test::skill_names;
 
 Ran run(const std::vector<std::string>& arguments, const std::string& input = "") {
     return test::run_command(arguments, input);
@@ -55,16 +58,6 @@ std::size_t attribute(int member, std::size_t j) {
 std::size_t attribute_copy(int member, std::size_t j) {
     return layout::at(member, layout::attributes_copy) + j;
 }
-
-// The field names as the tests know them, in the file's order.
-const std::vector<std::string> attributes = {
-    "endurance", "strength", "agility", "perception", "intelligence", "charisma", "divine_favor"};
-const std::vector<std::string> skills = {
-    "edged_weapons",      "impact_weapons", "flail_weapons",  "polearm_weapons",
-    "thrown_weapons",     "bow_weapons",    "missile_device", "alchemy",
-    "religious_training", "virtue",         "speak_common",   "speak_latin",
-    "read_and_write",     "healing",        "artifice",       "stealth",
-    "streetwise",         "riding",         "woodwise"};
 
 class Commands : public testing::Test {
   protected:
@@ -110,14 +103,15 @@ TEST_F(Commands, DumpShowsEveryFieldFromItsPlace) {
         EXPECT_EQ(member["real_name"], "Åke Fenwood");
         EXPECT_EQ(member["age"], 20 + k);
         EXPECT_EQ(member["sex"], k % 2 ? "female" : "male");
-        ASSERT_EQ(member["attributes"].size(), attributes.size());
-        ASSERT_EQ(member["skills"].size(), skills.size());
-        for (std::size_t j = 0; j < attributes.size(); ++j) {
-            EXPECT_EQ(member["attributes"][attributes[j]], before[attribute(k, j)])
-                << k << " " << attributes[j];
+        ASSERT_EQ(member["attributes"].size(), attribute_names.size());
+        ASSERT_EQ(member["skills"].size(), skill_names.size());
+        for (std::size_t j = 0; j < attribute_names.size(); ++j) {
+            EXPECT_EQ(member["attributes"][attribute_names[j]], before[attribute(k, j)])
+                << k << " " << attribute_names[j];
         }
-        for (std::size_t j = 0; j < skills.size(); ++j) {
-            EXPECT_EQ(member["skills"][skills[j]], before[skill(k, j)]) << k << " " << skills[j];
+        for (std::size_t j = 0; j < skill_names.size(); ++j) {
+            EXPECT_EQ(member["skills"][skill_names[j]], before[skill(k, j)])
+                << k << " " << skill_names[j];
         }
     }
     EXPECT_EQ(now(), before);
@@ -258,16 +252,18 @@ TEST_F(Commands, SetChangesOnlyTheNamedFieldsBytes) {
 TEST_F(Commands, EveryFieldOfEveryMemberIsSetAtItsPlace) {
     for (int k = 0; k < 4; ++k) {
         const std::string member = std::to_string(k + 1);
-        for (std::size_t j = 0; j < attributes.size(); ++j) {
+        for (std::size_t j = 0; j < attribute_names.size(); ++j) {
             test::write_file(path, before);
-            ASSERT_EQ(run({"set", "--no-backup", file, member, attributes[j] + "=0"}).status, 0);
+            ASSERT_EQ(run({"set", "--no-backup", file, member, attribute_names[j] + "=0"}).status,
+                      0);
             EXPECT_EQ(now(), changed(before, {{attribute(k, j), 0}, {attribute_copy(k, j), 0}}))
-                << member << " " << attributes[j];
+                << member << " " << attribute_names[j];
         }
-        for (std::size_t j = 0; j < skills.size(); ++j) {
+        for (std::size_t j = 0; j < skill_names.size(); ++j) {
             test::write_file(path, before);
-            ASSERT_EQ(run({"set", "--no-backup", file, member, skills[j] + "=0"}).status, 0);
-            EXPECT_EQ(now(), changed(before, {{skill(k, j), 0}})) << member << " " << skills[j];
+            ASSERT_EQ(run({"set", "--no-backup", file, member, skill_names[j] + "=0"}).status, 0);
+            EXPECT_EQ(now(), changed(before, {{skill(k, j), 0}}))
+                << member << " " << skill_names[j];
         }
         test::write_file(path, before);
         ASSERT_EQ(run({"set", "--no-backup", file, member, "age=0", "sex=female"}).status, 0);

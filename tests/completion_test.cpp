@@ -12,22 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "support/field_names.h"
 #include "support/temp_directory.h"
 
 namespace {
 
 using Words = std::set<std::string>;
+using test::attribute_names;
+using test::skill_names;
+using test::top_fields;
 
-// The names a FIELD takes, as the dump names them.
-const std::vector<std::string> top_fields = {"nickname", "real_name", "age", "sex"};
-const std::vector<std::string> attributes = {
-    "endurance", "strength", "agility", "perception", "intelligence", "charisma", "divine_favor"};
-const std::vector<std::string> skills = {
-    "edged_weapons",      "impact_weapons", "flail_weapons",  "polearm_weapons",
-    "thrown_weapons",     "bow_weapons",    "missile_device", "alchemy",
-    "religious_training", "virtue",         "speak_common",   "speak_latin",
-    "read_and_write",     "healing",        "artifice",       "stealth",
-    "streetwise",         "riding",         "woodwise"};
 const std::vector<std::string> command_names = {"dump", "get",     "set",     "apply",
                                                 "diff", "backups", "restore", "completion"};
 
@@ -111,9 +105,9 @@ TEST_F(Completion, BashOffersWhatMayGoWhereTheCursorIs) {
     Words commands_and_saves = all_of({command_names});
     commands_and_saves.insert(saves.begin(), saves.end());
     Words qualified;
-    for (const std::string& name : attributes) qualified.insert("attributes." + name);
-    for (const std::string& name : skills) qualified.insert("skills." + name);
-    Words every_field = all_of({top_fields, attributes, skills});
+    for (const std::string& name : attribute_names) qualified.insert("attributes." + name);
+    for (const std::string& name : skill_names) qualified.insert("skills." + name);
+    Words every_field = all_of({top_fields, attribute_names, skill_names});
     every_field.insert(qualified.begin(), qualified.end());
     Words every_field_eq;
     for (const std::string& name : every_field) every_field_eq.insert(name + "=");
@@ -174,8 +168,8 @@ TEST_F(Completion, EveryScriptHoldsEveryCommandOptionAndField) {
         for (const std::string& word : all_of(
                  {command_names,
                   top_fields,
-                  attributes,
-                  skills,
+                  attribute_names,
+                  skill_names,
                   {"--member", "--schema", "--dry-run", "--diff", "--no-backup", "--json", "--help",
                    "--version", "--no-mouse", "skills.stealth=", "attributes.divine_favor="}})) {
             EXPECT_TRUE(holds_word(script, word)) << word;
