@@ -1,6 +1,4 @@
 // The terminal backend on a pseudo-terminal: keys in, frames out, resizes, signals.
-#include "host/terminal/terminal_backend.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/filter.h>
@@ -22,6 +20,7 @@
 #include <tuple>
 
 #include "host/mouse.h"
+#include "host/terminal/terminal_backend.h"
 #include "host/terminal/tty.h"
 #include "support/backend_child.h"
 #include "support/pty_pair.h"
@@ -287,10 +286,11 @@ TEST_F(TerminalBackendTest, FramesSendOnlyWhatChanged) {
 // `short_writes`; then writes as the terminal does.
 int failing_writes = 0;
 bool short_writes = false;
-bool flaky_write(std::string_view bytes) {
-    if (failing_writes == 0) return host::tty_write(bytes);
+bool flaky_write(std::string_view bytes, std::string_view then) {
+    if (failing_writes == 0) return host::tty_write(bytes, then);
     --failing_writes;
-    if (short_writes) host::tty_write(bytes.substr(0, bytes.size() / 2));
+    const std::string all = std::string(bytes) + std::string(then);
+    if (short_writes) host::tty_write(std::string_view(all).substr(0, all.size() / 2));
     return false;
 }
 
@@ -470,9 +470,9 @@ TEST_F(TerminalBackendTest, TheEndTakesTheAnswersStillOwed) {
 }
 
 int writes = 0;
-bool counted_write(std::string_view bytes) {
+bool counted_write(std::string_view bytes, std::string_view then) {
     ++writes;
-    return host::tty_write(bytes);
+    return host::tty_write(bytes, then);
 }
 
 // At the start the enter bytes wait for the first frame, and the questions wait with them:

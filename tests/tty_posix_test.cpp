@@ -58,6 +58,22 @@ TEST(Tty, RawWhileRunningAndGivenBackAsItWas) {
     EXPECT_EQ(pty.output(), "");
 }
 
+// More than the terminal takes at once: each write goes on from the byte the last one stopped
+// at, across the pieces of the first frame's write.
+TEST(Tty, AWriteCutShortGoesOnWhereItStopped) {
+    test::PtyPair pty;
+    ASSERT_TRUE(host::tty_start(pty.terminal(), pty.terminal()));
+    std::string frame;
+    for (int k = 0; k < 300'000; ++k) frame += static_cast<char>('a' + k % 26);
+    ASSERT_TRUE(host::tty_write(frame, "end"));
+    const std::string written = pty.output();
+    EXPECT_EQ(written.size(), host::tty_enter_bytes.size() + frame.size() + 3);
+    EXPECT_TRUE(written == std::string(host::tty_enter_bytes) + frame + "end");
+    ASSERT_TRUE(host::tty_write(frame, "end"));
+    EXPECT_TRUE(pty.output() == frame + "end");
+    host::tty_restore();
+}
+
 // Modes changed while the process was stopped (a shell's, say) are set raw again.
 TEST(Tty, ResumeSetsRawModeAgain) {
     test::PtyPair pty;

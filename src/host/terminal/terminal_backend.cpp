@@ -186,15 +186,14 @@ TerminalBackend::TerminalBackend(int in_fd, const TerminalOptions& options, Term
 
 void TerminalBackend::send_query() {
     // A query that did not go out is never answered, and the wait decides as before.
-    if (write_(device_attributes_query)) decoder_.query_sent(now_ms());
+    if (write_(device_attributes_query, {})) decoder_.query_sent(now_ms());
 }
 
 bool TerminalBackend::send(std::string_view bytes) {
-    if (startup_queries_.empty()) return bytes.empty() || write_(bytes);
-    std::string first = std::move(startup_queries_);
+    if (startup_queries_.empty()) return bytes.empty() || write_(bytes, {});
+    const std::string queries = std::move(startup_queries_);
     startup_queries_.clear();
-    first += bytes;
-    const bool sent = write_(first);
+    const bool sent = write_(queries, bytes);
     if (sent && options_.ask_terminal) decoder_.query_sent(now_ms());
     return sent;
 }

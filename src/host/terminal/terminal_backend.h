@@ -54,8 +54,8 @@ bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang);
 // when the character set is not UTF-8.
 TerminalOptions terminal_options_from_environment();
 
-// Sends bytes to the terminal; false when they may not all have arrived.
-using TerminalWriter = bool (*)(std::string_view bytes);
+// Sends `bytes` then `then` to the terminal; false when they may not all have arrived.
+using TerminalWriter = bool (*)(std::string_view bytes, std::string_view then);
 
 // Needs tty_start() first. The signals that end the program restore the terminal and exit
 // with 128 + the signal's number from inside the wait that sees them.

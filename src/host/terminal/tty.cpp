@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -85,17 +86,41 @@ std::int64_t monotonic_ms() {
 
 enum class Patience { frame, leaving };
 
-// Only write(), poll(), clock_gettime() and errno: safe in a handler. The patience counts
-// from the last byte the terminal took.
-bool write_fully(const char* bytes, std::size_t count, Patience patience) {
+// The pieces of one write, in order: the first frame's go without being copied together.
+struct Pieces {
+    std::array<iovec, 6> at{};
+    int count = 0;
+    void add(std::string_view bytes) {
+        if (bytes.empty()) return;
+        // writev() only reads them.
+        at[static_cast<std::size_t>(count++)] = {const_cast<char*>(bytes.data()), bytes.size()};
+    }
+};
+
+// Only write(), writev(), poll(), clock_gettime() and errno: safe in a handler, which writes
+// a single piece. The patience counts from the last byte the terminal took.
+bool write_fully(Pieces pieces, Patience patience) {
     const std::int64_t allowed =
         patience == Patience::frame ? frame_patience_ms : leave_patience_ms;
     std::int64_t give_up_at = monotonic_ms() + allowed;
-    while (count > 0) {
-        const ssize_t written = ::write(tty.write_fd, bytes, count);
+    iovec* next = pieces.at.data();
+    int pieces_left = pieces.count;
+    while (pieces_left > 0) {
+        const ssize_t written = pieces_left == 1
+                                    ? ::write(tty.write_fd, next->iov_base, next->iov_len)
+                                    : ::writev(tty.write_fd, next, pieces_left);
         if (written > 0) {
-            bytes += written;
-            count -= static_cast<std::size_t>(written);
+            // Past the pieces that went whole, into the one cut short.
+            auto taken = static_cast<std::size_t>(written);
+            while (pieces_left > 0 && taken >= next->iov_len) {
+                taken -= next->iov_len;
+                ++next;
+                --pieces_left;
+            }
+            if (pieces_left > 0) {
+                next->iov_base = static_cast<char*>(next->iov_base) + taken;
+                next->iov_len -= taken;
+            }
             give_up_at = monotonic_ms() + allowed;
             continue;
         }
@@ -110,6 +135,12 @@ bool write_fully(const char* bytes, std::size_t count, Patience patience) {
             ::poll(&wait, 1, static_cast<int>(left < wait_slice_ms ? left : wait_slice_ms)));
     }
     return true;
+}
+
+bool write_fully(std::string_view bytes, Patience patience) {
+    Pieces pieces;
+    pieces.add(bytes);
+    return write_fully(pieces, patience);
 }
 
 bool is_ending(int signal_number) {
@@ -242,11 +273,9 @@ void tty_restore() {
     // As far as the terminal takes them: a stalled terminal must not keep the run from ending.
     // Popped only where it was pushed: with the enter bytes still to go, it never was.
     if (tty.keyboard_protocol && !tty.enter_pending) {
-        static_cast<void>(
-            write_fully(keyboard_pop_bytes.data(), keyboard_pop_bytes.size(), Patience::leaving));
+        static_cast<void>(write_fully(keyboard_pop_bytes, Patience::leaving));
     }
-    static_cast<void>(
-        write_fully(tty_leave_bytes.data(), tty_leave_bytes.size(), Patience::leaving));
+    static_cast<void>(write_fully(tty_leave_bytes, Patience::leaving));
     // Nothing else could be tried if the terminal refused its own modes back.
     static_cast<void>(::tcsetattr(tty.in_fd, TCSANOW, &tty.saved_modes));
 }
@@ -277,15 +306,14 @@ void tty_push_keyboard_protocol() {
     tty.keyboard_protocol = 1;
     // Before the first frame it goes with the enter bytes, onto the alternate screen's stack.
     if (tty.enter_pending) return;
-    static_cast<void>(
-        write_fully(keyboard_push_bytes.data(), keyboard_push_bytes.size(), Patience::frame));
+    static_cast<void>(write_fully(keyboard_push_bytes, Patience::frame));
 }
 
 void tty_enable_mouse() {
     if (!tty.active || tty.mouse) return;
     tty.mouse = true;
     if (tty.enter_pending) return;
-    static_cast<void>(write_fully(mouse_on_bytes.data(), mouse_on_bytes.size(), Patience::frame));
+    static_cast<void>(write_fully(mouse_on_bytes, Patience::frame));
 }
 
 TerminalSize tty_size() {
@@ -320,19 +348,21 @@ bool tty_enter_pending() {
     return tty.enter_pending;
 }
 
-bool tty_write(std::string_view bytes) {
-    if (tty.enter_pending) {
+bool tty_write(std::string_view bytes, std::string_view then) {
+    Pieces pieces;
+    const bool entering = tty.enter_pending;
+    if (entering) {
         tty.enter_pending = false;
         // A frame that follows sends every cell, so a stalled terminal loses nothing it keeps.
-        std::string first(tty_enter_bytes);
-        if (tty.keyboard_protocol) first += keyboard_push_bytes;
-        if (tty.mouse) first += mouse_on_bytes;
-        first += bytes;
-        if (write_fully(first.data(), first.size(), Patience::frame)) return true;
-        tty.enter_pending = true;  // sent again, should they be lost: twice does no harm
-        return false;
+        pieces.add(tty_enter_bytes);
+        if (tty.keyboard_protocol) pieces.add(keyboard_push_bytes);
+        if (tty.mouse) pieces.add(mouse_on_bytes);
     }
-    return write_fully(bytes.data(), bytes.size(), Patience::frame);
+    pieces.add(bytes);
+    pieces.add(then);
+    if (write_fully(pieces, Patience::frame)) return true;
+    if (entering) tty.enter_pending = true;  // sent again, should they be lost: twice does no harm
+    return false;
 }
 
 void tty_ignore_closed_pipes() {

@@ -55,10 +55,10 @@ std::vector<int> tty_take_signals();
 // Whether the enter bytes still wait for the next write, the first frame's.
 bool tty_enter_pending();
 
-// Writes all the bytes, in one write() unless the terminal takes fewer. False when they did
-// not all go: a failure, a terminal that took nothing for seconds, or a signal that ends the
-// run came while the terminal took nothing.
-bool tty_write(std::string_view bytes);
+// Writes all the bytes, `bytes` then `then`, in one write() unless the terminal takes fewer.
+// False when they did not all go: a failure, a terminal that took nothing for seconds, or a
+// signal that ends the run came while the terminal took nothing.
+bool tty_write(std::string_view bytes, std::string_view then = {});
 
 // From here on a write to a closed pipe fails (EPIPE) instead of ending the process.
 void tty_ignore_closed_pipes();
