@@ -14,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -224,6 +225,23 @@ bool install_handlers() {
     return true;
 }
 
+// The terminal's name. Where the system lists a process's descriptors in /proc, straight from
+// there: ttyname() reads the same link, after a check and with a look at the name that the
+// caller makes anyway (the device it opens must be `fd`'s).
+std::optional<std::string> terminal_name(int fd) {
+#ifdef __linux__
+    std::array<char, 256> name{};  // a longer name goes the long way
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t size = ::readlink(link.c_str(), name.data(), name.size());
+    if (size > 0 && static_cast<std::size_t>(size) < name.size() && name[0] == '/') {
+        return std::string(name.data(), static_cast<std::size_t>(size));
+    }
+#endif
+    const char* named = ::ttyname(fd);
+    if (named == nullptr) return std::nullopt;
+    return std::string(named);
+}
+
 // A description of the terminal of our own, opened by name and non-blocking, so that making
 // it non-blocking changes nothing for the shell that shares `fd`; `fd` itself when the name
 // cannot be opened or leads to another device.
@@ -231,9 +249,9 @@ void open_write_fd(int fd) {
     if (tty.own_write_fd) static_cast<void>(::close(tty.write_fd));  // ours, nothing pending
     tty.write_fd = fd;
     tty.own_write_fd = false;
-    const char* name = ::ttyname(fd);
-    if (name == nullptr) return;
-    const int own = ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const std::optional<std::string> name = terminal_name(fd);
+    if (!name) return;
+    const int own = ::open(name->c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (own < 0) return;
     struct stat ours {};
     struct stat theirs {};
