@@ -324,9 +324,8 @@ bool TerminalBackend::ending() {
 }
 
 void TerminalBackend::present(const TextScreen& screen) {
-    wanted_ = screen;
-    have_wanted_ = true;
-    update_terminal();
+    have_screen_ = true;
+    update_terminal(screen);
 }
 
 void TerminalBackend::repaint() {
@@ -345,9 +344,7 @@ void TerminalBackend::handle_signals() {
                 break;
             case SIGWINCH:
                 size_ = tty_size();
-                have_sent_ = false;
-                showing_too_small_ = false;
-                update_terminal();
+                redraw();
                 break;
             default:
                 end_by_signal(signal_number);
@@ -358,14 +355,18 @@ void TerminalBackend::handle_signals() {
 void TerminalBackend::set_up_again() {
     if (!tty_resume()) end_with_failure("the terminal would not take raw mode again", 0);
     size_ = tty_size();
-    have_sent_ = false;
-    showing_too_small_ = false;
-    update_terminal();
+    redraw();
 }
 
-void TerminalBackend::update_terminal() {
-    if (!have_wanted_) return;
+void TerminalBackend::redraw() {
+    have_sent_ = false;
+    showing_too_small_ = false;
+    if (have_screen_) update_terminal(screen_);
+}
+
+void TerminalBackend::update_terminal(const TextScreen& now) {
     if (!holds_screen(size_)) {
+        if (&now != &screen_) screen_ = now;
         // Sent again on the next frame when it may not have arrived whole.
         if (!showing_too_small_)
             showing_too_small_ = send(render_too_small(size_, options_.render));
@@ -378,8 +379,8 @@ void TerminalBackend::update_terminal() {
         terminal_.top_row = first_shown_row(size_);
     }
     std::string frame =
-        render_frame(have_sent_ ? &sent_ : nullptr, wanted_, options_.render, terminal_);
-    sent_ = wanted_;
+        render_frame(have_sent_ ? &screen_ : nullptr, now, options_.render, terminal_);
+    if (&now != &screen_) screen_ = now;
     if (options_.synchronized_frames && decoder_.synchronized_output() &&
         frame.size() > synchronized_frame_bytes) {
         frame.insert(0, synchronized_begin);

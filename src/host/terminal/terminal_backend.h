@@ -79,8 +79,11 @@ class TerminalBackend : public Backend {
     // Waits for key bytes or a signal, until the key decoder's deadline if it has one.
     void wait_for_input();
     void handle_signals();
-    // Sends what the terminal lacks of the wanted screen, or the too-small line.
-    void update_terminal();
+    // Sends what the terminal lacks of `now`, which becomes the screen it shows, or the
+    // too-small line.
+    void update_terminal(const TextScreen& now);
+    // The whole screen again, after a resize or a resume.
+    void redraw();
     // After a stop: raw mode and the screen again, every cell.
     void set_up_again();
     void send_query();
@@ -98,9 +101,10 @@ class TerminalBackend : public Backend {
     KeyDecoder decoder_;
     CodeQueue queued_;
     TerminalSize size_;
-    TextScreen wanted_{};
-    TextScreen sent_{};
-    bool have_wanted_ = false;
+    // The screen last presented, which the frames sent have drawn unless !have_sent_; one
+    // copy, since the next screen is drawn against it straight from the caller's.
+    TextScreen screen_{};
+    bool have_screen_ = false;
     bool have_sent_ = false;  // false: the next frame draws every cell
     TerminalState terminal_;  // what the frames sent so far left on the terminal
     bool showing_too_small_ = false;
