@@ -56,9 +56,11 @@ struct Tty {
     int in_fd = -1;
     int out_fd = -1;
     // Where the bytes go: a description of the terminal of our own, non-blocking, so that a
-    // stalled terminal cannot hold a write for good; out_fd itself when none can be opened.
+    // stalled terminal cannot hold a write for good; out_fd itself when none can be opened,
+    // and for the first frame, which opening ours first would only hold back.
     int write_fd = -1;
     bool own_write_fd = false;
+    bool write_fd_pending = false;  // ours is opened right after the first frame's write
     termios saved_modes{};
     termios raw_modes{};
     volatile sig_atomic_t active = 0;
@@ -107,6 +109,9 @@ bool write_fully(Pieces pieces, Patience patience) {
     iovec* next = pieces.at.data();
     int pieces_left = pieces.count;
     while (pieces_left > 0) {
+        // A run about to end needs no more frames; the way out still gets its bytes. Asked
+        // before each write, since a blocking one that a signal cut short took some bytes.
+        if (patience == Patience::frame && tty.ending_signal != 0) return false;
         const ssize_t written = pieces_left == 1
                                     ? ::write(tty.write_fd, next->iov_base, next->iov_len)
                                     : ::writev(tty.write_fd, next, pieces_left);
@@ -126,7 +131,6 @@ bool write_fully(Pieces pieces, Patience patience) {
             continue;
         }
         if (written < 0 && errno != EINTR && errno != EAGAIN) return false;
-        // A run about to end needs no more frames; the way out still gets its bytes.
         if (patience == Patience::frame && tty.ending_signal != 0) return false;
         const std::int64_t left = give_up_at - monotonic_ms();
         if (left <= 0) return false;
@@ -246,9 +250,7 @@ std::optional<std::string> terminal_name(int fd) {
 // it non-blocking changes nothing for the shell that shares `fd`; `fd` itself when the name
 // cannot be opened or leads to another device.
 void open_write_fd(int fd) {
-    if (tty.own_write_fd) static_cast<void>(::close(tty.write_fd));  // ours, nothing pending
-    tty.write_fd = fd;
-    tty.own_write_fd = false;
+    tty.write_fd_pending = false;
     const std::optional<std::string> name = terminal_name(fd);
     if (!name) return;
     const int own = ::open(name->c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -277,7 +279,10 @@ bool tty_start(int input, int output) {
     tty.keyboard_protocol = 0;
     tty.mouse = false;
     if (!install_handlers()) return false;
-    open_write_fd(output);
+    if (tty.own_write_fd) static_cast<void>(::close(tty.write_fd));  // ours, nothing pending
+    tty.write_fd = output;
+    tty.own_write_fd = false;
+    tty.write_fd_pending = true;
     if (!set_up()) {
         errno = EIO;
         return false;
@@ -378,7 +383,12 @@ bool tty_write(std::string_view bytes, std::string_view then) {
     }
     pieces.add(bytes);
     pieces.add(then);
-    if (write_fully(pieces, Patience::frame)) return true;
+    // The first frame goes out on the shell's description, blocking: a terminal has room for
+    // it, and an ending signal cuts the wait short where it has none. Every later byte, the
+    // way out's included, goes through ours, whose opening the frame did not wait for.
+    const bool sent = write_fully(pieces, Patience::frame);
+    if (tty.write_fd_pending) open_write_fd(tty.out_fd);
+    if (sent) return true;
     if (entering) tty.enter_pending = true;  // sent again, should they be lost: twice does no harm
     return false;
 }

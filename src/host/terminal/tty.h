@@ -56,8 +56,9 @@ std::vector<int> tty_take_signals();
 bool tty_enter_pending();
 
 // Writes all the bytes, `bytes` then `then`, in one write() unless the terminal takes fewer.
-// False when they did not all go: a failure, a terminal that took nothing for seconds, or a
-// signal that ends the run came while the terminal took nothing.
+// False when they did not all go: a failure, a terminal that took nothing for seconds (the
+// first frame waits for it, as a blocking write does), or a signal that ends the run came
+// before the terminal took them all.
 bool tty_write(std::string_view bytes, std::string_view then = {});
 
 // From here on a write to a closed pipe fails (EPIPE) instead of ending the process.
