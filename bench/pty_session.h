@@ -115,6 +115,16 @@ inline long peak_resident_kb(pid_t pid) {
     return -1;
 }
 
+// The processor time a live process has had so far, in ms, from the scheduler's own count
+// (to the nanosecond, where the tick counts of /proc/PID/stat go by 10 ms); -1 where the
+// system does not say.
+inline double cpu_ms(pid_t pid) {
+    std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+    long long ns = -1;
+    if (!(schedstat >> ns) || ns <= 0) return -1;
+    return static_cast<double>(ns) / 1e6;
+}
+
 // Waits for the program to end, reading what it still draws; its exit status, or -1 when it
 // did not end within a few seconds and had to be killed.
 inline int finish(PtySession& session) {

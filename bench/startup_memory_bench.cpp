@@ -30,6 +30,7 @@ constexpr const char* baseline_marker = "one screen drawn";
 
 struct Run {
     double startup_ms = -1;  // -1: the first frame never arrived
+    double cpu_ms = -1;      // the processor time up to the first frame
     long peak_kb = -1;
     int status = -1;
 };
@@ -55,6 +56,7 @@ Run run_fenedit(const std::string& program, const bench::SaveDirectory& director
     bench::Clock::time_point arrived;
     if (bench::read_until(session, frame, 0, arrived)) {
         run.startup_ms = ms_between(session.started, arrived);
+        run.cpu_ms = bench::cpu_ms(session.pid);
         run.peak_kb = bench::peak_resident_kb(session.pid);
     }
     long whole_run_peak = -1;
@@ -73,6 +75,7 @@ Run run_limit(const std::string& program, const bench::SaveDirectory& directory,
     bench::Clock::time_point arrived;
     if (bench::read_until(session, frame, 0, arrived)) {
         run.startup_ms = ms_between(session.started, arrived);
+        run.cpu_ms = bench::cpu_ms(session.pid);
         run.peak_kb = bench::peak_resident_kb(session.pid);
     }
     bench::type(session, "x");
@@ -86,6 +89,7 @@ Run run_baseline(const std::string& program, const bench::SaveDirectory& directo
     bench::Clock::time_point arrived;
     if (bench::read_until(session, baseline_marker, 0, arrived)) {
         run.startup_ms = ms_between(session.started, arrived);
+        run.cpu_ms = bench::cpu_ms(session.pid);
         run.peak_kb = bench::peak_resident_kb(session.pid);
     }
     bench::type(session, "x");
@@ -95,6 +99,7 @@ Run run_baseline(const std::string& program, const bench::SaveDirectory& directo
 
 struct Summary {
     double median_ms, min_ms;
+    double cpu_median_ms;  // -1: not known
     long peak_kb;
     bool all_ended;  // every run drew its frame and exited with 0
 };
@@ -102,7 +107,11 @@ struct Summary {
 Summary summarize(std::vector<Run> runs) {
     std::sort(runs.begin(), runs.end(),
               [](const Run& a, const Run& b) { return a.startup_ms < b.startup_ms; });
-    Summary summary{runs[runs.size() / 2].startup_ms, runs.front().startup_ms, 0, true};
+    std::vector<double> cpu;
+    for (const Run& run : runs) cpu.push_back(run.cpu_ms);
+    std::sort(cpu.begin(), cpu.end());
+    Summary summary{runs[runs.size() / 2].startup_ms, runs.front().startup_ms,
+                    cpu.front() < 0 ? -1 : cpu[cpu.size() / 2], 0, true};
     for (const Run& run : runs) {
         summary.peak_kb = std::max(summary.peak_kb, run.peak_kb);
         summary.all_ended = summary.all_ended && run.startup_ms >= 0 && run.status == 0;
@@ -120,6 +129,7 @@ std::string fenedit_under_test() {
 void put(benchmark::State& state, const std::string& name, const Summary& summary) {
     state.counters[name + "_ms"] = summary.median_ms;
     state.counters[name + "_min_ms"] = summary.min_ms;
+    state.counters[name + "_cpu_ms"] = summary.cpu_median_ms;
     state.counters[name + "_peak_kB"] = static_cast<double>(summary.peak_kb);
     state.counters[name + "_ok"] = summary.all_ended ? 1 : 0;
 }
@@ -155,12 +165,17 @@ void StartupToFirstFrame(benchmark::State& state) {
         state.counters["first_frame_bytes"] = static_cast<double>(frame.size());
         state.counters["time_ratio"] = fen.median_ms / lim.median_ms;
         state.counters["time_ratio_of_minimums"] = fen.min_ms / lim.min_ms;
+        if (fen.cpu_median_ms > 0 && lim.cpu_median_ms > 0) {
+            state.counters["cpu_ratio"] = fen.cpu_median_ms / lim.cpu_median_ms;
+        }
         state.counters["peak_ratio"] =
             static_cast<double>(fen.peak_kb) / static_cast<double>(lim.peak_kb);
         // A run that never reached its frame meets no goal.
         const bool measured = fen.all_ended && lim.all_ended;
         state.counters["within_1.15x_time"] =
             measured && fen.median_ms <= startup_goal * lim.median_ms;
+        state.counters["within_1.15x_time_of_minimums"] =
+            measured && fen.min_ms <= startup_goal * lim.min_ms;
         state.counters["within_1.15x_peak"] =
             measured &&
             static_cast<double>(fen.peak_kb) <= peak_goal * static_cast<double>(lim.peak_kb);
