@@ -3,7 +3,6 @@
 #include "flow/title_screen.h"
 
 #include <array>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -18,16 +17,8 @@ namespace {
 constexpr char rule = '\xc4';                           // ─
 constexpr std::string_view rule_colour = "\x1b[0;34m";  // blue on black
 
-std::string rules(int count) {
-    return std::string(static_cast<std::size_t>(count), rule);
-}
-
-// Appends, where `"text" + rules(n)` would prepend to a temporary: g++ 12 at -O3 takes that for
-// an overlapping copy (-Wrestrict, a false positive).
-std::string joined(std::initializer_list<std::string_view> parts) {
-    std::string text;
-    for (const std::string_view part : parts) text += part;
-    return text;
+void append_rules(std::string& out, int count) {
+    out.append(static_cast<std::size_t>(count), rule);
 }
 
 // The logo in rows 2 to 6, columns 7 to 38: "FEN" in block letters shading from white at the
@@ -101,27 +92,33 @@ constexpr std::string_view title_text = " Fenmarrow ";
 constexpr int help_top_row = 9;
 constexpr int help_left_column = 38;
 
-std::array<std::string, 8> help_rows() {
-    return {
-        joined({"\x1b[0;44m\xda \x1b[47m \x1b[30mKeys while editing \x1b[44m \x1b[37m", rules(12),
-                "\xbf"}),
-        "\xb3 \x1b[1m \x1b[D\x11\xc4\xc4\xd9  \x1b[33m\xfa \x1b[36mEdit character name      "
-        "\x1b[0;44m\xb3",
-        "\xb3 \x1b[1m \x1b[D\x18  \x1b[D\x19   \x1b[33m\xfa \x1b[36mMove bar up/down 1 line  "
-        "\x1b[0;44m\xb3",
-        "\xb3 \x1b[1m \x1b[D\x11\xc4 \xc4 \x1b[D\x10 \x1b[33m\xfa \x1b[36mDecrement/increment by 1 "
-        "\x1b[0;44m\xb3",
-        "\xb3 \x1b[1mPgUp  \x1b[33m\xfa \x1b[36mIncrement by 10          \x1b[0;44m\xb3",
-        "\xb3 \x1b[1mPgDn  \x1b[33m\xfa \x1b[36mDecrement by 10          \x1b[0;44m\xb3",
-        "\xb3 \x1b[1mTab   \x1b[33m\xfa \x1b[36mMaximize all values      \x1b[0;44m\xb3",
-        joined({"\xc0", rules(34), "\xd9\x1b[0m"}),
-    };
-}
+// The rules inside the top and bottom edges stand between these parts.
+constexpr std::string_view help_top =
+    "\x1b[0;44m\xda \x1b[47m \x1b[30mKeys while editing \x1b[44m \x1b[37m";
+constexpr int help_top_rules = 12;
+constexpr std::string_view help_top_end = "\xbf";
+constexpr std::string_view help_bottom = "\xc0";
+constexpr int help_bottom_rules = 34;
+constexpr std::string_view help_bottom_end = "\xd9\x1b[0m";
+
+constexpr std::array<std::string_view, 6> help_rows = {
+    "\xb3 \x1b[1m \x1b[D\x11\xc4\xc4\xd9  \x1b[33m\xfa \x1b[36mEdit character name      "
+    "\x1b[0;44m\xb3",
+    "\xb3 \x1b[1m \x1b[D\x18  \x1b[D\x19   \x1b[33m\xfa \x1b[36mMove bar up/down 1 line  "
+    "\x1b[0;44m\xb3",
+    "\xb3 \x1b[1m \x1b[D\x11\xc4 \xc4 \x1b[D\x10 \x1b[33m\xfa \x1b[36mDecrement/increment by 1 "
+    "\x1b[0;44m\xb3",
+    "\xb3 \x1b[1mPgUp  \x1b[33m\xfa \x1b[36mIncrement by 10          \x1b[0;44m\xb3",
+    "\xb3 \x1b[1mPgDn  \x1b[33m\xfa \x1b[36mDecrement by 10          \x1b[0;44m\xb3",
+    "\xb3 \x1b[1mTab   \x1b[33m\xfa \x1b[36mMaximize all values      \x1b[0;44m\xb3",
+};
+constexpr int help_row_count = static_cast<int>(help_rows.size()) + 2;
 
 // Columns 1 to 38 of a banner row: the rule and that row of the logo.
-std::string logo_row(int row) {
-    std::string text =
-        host::cursor_position(row, 1) + std::string(rule_colour) + rules(logo_left_column - 1);
+void append_logo_row(std::string& text, int row) {
+    host::append_cursor_position(text, row, 1);
+    text += rule_colour;
+    append_rules(text, logo_left_column - 1);
     char last_key = '-';
     for (const char key : logo[static_cast<std::size_t>(row - logo_top_row)]) {
         const LogoCell& cell = logo_cell(key);
@@ -130,19 +127,18 @@ std::string logo_row(int row) {
         last_key = key;
     }
     if (last_key != '-') text += rule_colour;
-    return text;
 }
 
 // From the logo's right on row 3 or 5: the rule up to the word, then the word itself.
-std::string caption_word(const Caption& caption) {
-    std::string text = rules(caption.blank_column - logo_right_column - 1) + " ";
+void append_caption_word(std::string& text, const Caption& caption) {
+    append_rules(text, caption.blank_column - logo_right_column - 1);
+    text += ' ';
     for (std::size_t i = 0; i < caption.word.size(); ++i) {
         if (i > 0) text += "\x1b[0m\xfa ";
         text += "\x1b[1;30m";
         text += caption.word[i];
         text += ' ';
     }
-    return text;
 }
 
 // The column of the blank after the word's last letter.
@@ -162,34 +158,57 @@ const Caption* caption_on(int row) {
 void show_title_screen() {
     screen::hide_cursor();
 
+    // One write, as the driver takes it in parts alike; room for all of it from the start.
+    std::string text;
+    text.reserve(2048);
+
     // Row 1 clears the screen on black; its 80th rule moves the driver on to row 2.
-    host::console_write("\x1b[40m\x1b[2J" + std::string(rule_colour) + rules(host::screen_columns));
+    text += "\x1b[40m\x1b[2J";
+    text += rule_colour;
+    append_rules(text, host::screen_columns);
 
     for (int row = logo_top_row; row < logo_top_row + static_cast<int>(logo.size()); ++row) {
-        host::console_write(logo_row(row));
+        append_logo_row(text, row);
         if (const Caption* caption = caption_on(row)) {
-            host::console_write(caption_word(*caption));
-            host::console_write(std::string(rule_colour) +
-                                rules(host::screen_columns - caption_end_column(*caption)));
+            append_caption_word(text, *caption);
+            text += rule_colour;
+            append_rules(text, host::screen_columns - caption_end_column(*caption));
         } else {
-            host::console_write(rules(host::screen_columns - logo_right_column));
+            append_rules(text, host::screen_columns - logo_right_column);
         }
     }
 
-    host::console_write(host::cursor_position(7, 1) + std::string(rule_colour) +
-                        rules(caption_rule_cells) + " ");
-    host::console_write(std::string(caption_name_colour) + std::string(caption_name) +
-                        std::string(caption_version_colour) + std::string(caption_version) +
-                        std::string(rule_colour) + " " + rules(caption_rule_tail));
+    host::append_cursor_position(text, 7, 1);
+    text += rule_colour;
+    append_rules(text, caption_rule_cells);
+    text += ' ';
+    text += caption_name_colour;
+    text += caption_name;
+    text += caption_version_colour;
+    text += caption_version;
+    text += rule_colour;
+    text += ' ';
+    append_rules(text, caption_rule_tail);
 
-    // Only now is the caption row on the screen, so nothing the driver writes covers the title.
-    screen::print_at(6, 44 - static_cast<int>(title_text.size()), 0x0C, title_text);
-
-    const auto help = help_rows();
-    for (std::size_t i = 0; i < help.size(); ++i) {
-        host::console_write(
-            host::cursor_position(help_top_row + static_cast<int>(i), help_left_column) + help[i]);
+    for (int i = 0; i < help_row_count; ++i) {
+        host::append_cursor_position(text, help_top_row + i, help_left_column);
+        if (i == 0) {
+            text += help_top;
+            append_rules(text, help_top_rules);
+            text += help_top_end;
+        } else if (i == help_row_count - 1) {
+            text += help_bottom;
+            append_rules(text, help_bottom_rules);
+            text += help_bottom_end;
+        } else {
+            text += help_rows[static_cast<std::size_t>(i - 1)];
+        }
     }
+    host::console_write(text);
+
+    // Only now is the caption row on the screen, so nothing the driver writes covers the title;
+    // the key-help box lies below it.
+    screen::print_at(6, 44 - static_cast<int>(title_text.size()), 0x0C, title_text);
 }
 
 }  // namespace flow
