@@ -3,11 +3,9 @@
 #include "flow/title_screen.h"
 
 #include <array>
-#include <string>
 #include <string_view>
 
 #include "host/console.h"
-#include "host/cursor_position.h"
 #include "host/text_screen.h"
 #include "screen/kit.h"
 
@@ -17,9 +15,36 @@ namespace {
 constexpr char rule = '\xc4';                           // ─
 constexpr std::string_view rule_colour = "\x1b[0;34m";  // blue on black
 
-void append_rules(std::string& out, int count) {
-    out.append(static_cast<std::size_t>(count), rule);
-}
+// The bytes of the title, made by the compiler, so that a run only hands them to the driver:
+// with N = 0 it only counts them, and then they fill an array of that size.
+template <std::size_t N>
+struct TitleBytes {
+    std::array<char, N> bytes{};
+    std::size_t size = 0;
+
+    constexpr void add(char c) {
+        if constexpr (N != 0) bytes[size] = c;
+        ++size;
+    }
+    constexpr void add(std::string_view text) {
+        for (const char c : text) add(c);
+    }
+    constexpr void add_rules(int count) {
+        for (int i = 0; i < count; ++i) add(rule);
+    }
+    constexpr void add_number(int n) {
+        if (n >= 10) add_number(n / 10);
+        add(static_cast<char>('0' + n % 10));
+    }
+    // ESC [ row ; column H, as host::cursor_position writes it.
+    constexpr void add_cursor_position(int row, int column) {
+        add("\x1b[");
+        add_number(row);
+        add(';');
+        add_number(column);
+        add('H');
+    }
+};
 
 // The logo in rows 2 to 6, columns 7 to 38: "FEN" in block letters shading from white at the
 // top to dark grey, standing on a blue line. Each character names a kind of cell below.
@@ -115,97 +140,103 @@ constexpr std::array<std::string_view, 6> help_rows = {
 constexpr int help_row_count = static_cast<int>(help_rows.size()) + 2;
 
 // Columns 1 to 38 of a banner row: the rule and that row of the logo.
-void append_logo_row(std::string& text, int row) {
-    host::append_cursor_position(text, row, 1);
-    text += rule_colour;
-    append_rules(text, logo_left_column - 1);
+template <std::size_t N>
+constexpr void add_logo_row(TitleBytes<N>& text, int row) {
+    text.add_cursor_position(row, 1);
+    text.add(rule_colour);
+    text.add_rules(logo_left_column - 1);
     char last_key = '-';
     for (const char key : logo[static_cast<std::size_t>(row - logo_top_row)]) {
         const LogoCell& cell = logo_cell(key);
-        if (key != last_key) text += cell.colour;
-        text += cell.character;
+        if (key != last_key) text.add(cell.colour);
+        text.add(cell.character);
         last_key = key;
     }
-    if (last_key != '-') text += rule_colour;
+    if (last_key != '-') text.add(rule_colour);
 }
 
 // From the logo's right on row 3 or 5: the rule up to the word, then the word itself.
-void append_caption_word(std::string& text, const Caption& caption) {
-    append_rules(text, caption.blank_column - logo_right_column - 1);
-    text += ' ';
+template <std::size_t N>
+constexpr void add_caption_word(TitleBytes<N>& text, const Caption& caption) {
+    text.add_rules(caption.blank_column - logo_right_column - 1);
+    text.add(' ');
     for (std::size_t i = 0; i < caption.word.size(); ++i) {
-        if (i > 0) text += "\x1b[0m\xfa ";
-        text += "\x1b[1;30m";
-        text += caption.word[i];
-        text += ' ';
+        if (i > 0) text.add("\x1b[0m\xfa ");
+        text.add("\x1b[1;30m");
+        text.add(caption.word[i]);
+        text.add(' ');
     }
 }
 
 // The column of the blank after the word's last letter.
-int caption_end_column(const Caption& caption) {
+constexpr int caption_end_column(const Caption& caption) {
     return caption.blank_column + 4 * static_cast<int>(caption.word.size()) - 2;
 }
 
-const Caption* caption_on(int row) {
+constexpr const Caption* caption_on(int row) {
     for (const auto& caption : captions) {
         if (caption.row == row) return &caption;
     }
     return nullptr;
 }
 
+// Everything the driver draws, in one write: it takes the bytes in parts alike.
+template <std::size_t N>
+constexpr TitleBytes<N> title_bytes() {
+    TitleBytes<N> text;
+
+    // Row 1 clears the screen on black; its 80th rule moves the driver on to row 2.
+    text.add("\x1b[40m\x1b[2J");
+    text.add(rule_colour);
+    text.add_rules(host::screen_columns);
+
+    for (int row = logo_top_row; row < logo_top_row + static_cast<int>(logo.size()); ++row) {
+        add_logo_row(text, row);
+        if (const Caption* caption = caption_on(row)) {
+            add_caption_word(text, *caption);
+            text.add(rule_colour);
+            text.add_rules(host::screen_columns - caption_end_column(*caption));
+        } else {
+            text.add_rules(host::screen_columns - logo_right_column);
+        }
+    }
+
+    text.add_cursor_position(7, 1);
+    text.add(rule_colour);
+    text.add_rules(caption_rule_cells);
+    text.add(' ');
+    text.add(caption_name_colour);
+    text.add(caption_name);
+    text.add(caption_version_colour);
+    text.add(caption_version);
+    text.add(rule_colour);
+    text.add(' ');
+    text.add_rules(caption_rule_tail);
+
+    for (int i = 0; i < help_row_count; ++i) {
+        text.add_cursor_position(help_top_row + i, help_left_column);
+        if (i == 0) {
+            text.add(help_top);
+            text.add_rules(help_top_rules);
+            text.add(help_top_end);
+        } else if (i == help_row_count - 1) {
+            text.add(help_bottom);
+            text.add_rules(help_bottom_rules);
+            text.add(help_bottom_end);
+        } else {
+            text.add(help_rows[static_cast<std::size_t>(i - 1)]);
+        }
+    }
+    return text;
+}
+
+constexpr auto title = title_bytes<title_bytes<0>().size>();
+
 }  // namespace
 
 void show_title_screen() {
     screen::hide_cursor();
-
-    // One write, as the driver takes it in parts alike; room for all of it from the start.
-    std::string text;
-    text.reserve(2048);
-
-    // Row 1 clears the screen on black; its 80th rule moves the driver on to row 2.
-    text += "\x1b[40m\x1b[2J";
-    text += rule_colour;
-    append_rules(text, host::screen_columns);
-
-    for (int row = logo_top_row; row < logo_top_row + static_cast<int>(logo.size()); ++row) {
-        append_logo_row(text, row);
-        if (const Caption* caption = caption_on(row)) {
-            append_caption_word(text, *caption);
-            text += rule_colour;
-            append_rules(text, host::screen_columns - caption_end_column(*caption));
-        } else {
-            append_rules(text, host::screen_columns - logo_right_column);
-        }
-    }
-
-    host::append_cursor_position(text, 7, 1);
-    text += rule_colour;
-    append_rules(text, caption_rule_cells);
-    text += ' ';
-    text += caption_name_colour;
-    text += caption_name;
-    text += caption_version_colour;
-    text += caption_version;
-    text += rule_colour;
-    text += ' ';
-    append_rules(text, caption_rule_tail);
-
-    for (int i = 0; i < help_row_count; ++i) {
-        host::append_cursor_position(text, help_top_row + i, help_left_column);
-        if (i == 0) {
-            text += help_top;
-            append_rules(text, help_top_rules);
-            text += help_top_end;
-        } else if (i == help_row_count - 1) {
-            text += help_bottom;
-            append_rules(text, help_bottom_rules);
-            text += help_bottom_end;
-        } else {
-            text += help_rows[static_cast<std::size_t>(i - 1)];
-        }
-    }
-    host::console_write(text);
-
+    host::console_write(std::string_view(title.bytes.data(), title.size));
     // Only now is the caption row on the screen, so nothing the driver writes covers the title;
     // the key-help box lies below it.
     screen::print_at(6, 44 - static_cast<int>(title_text.size()), 0x0C, title_text);
