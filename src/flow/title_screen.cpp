@@ -180,7 +180,8 @@ constexpr const Caption* caption_on(int row) {
     return nullptr;
 }
 
-// Everything the driver draws, in one write: it takes the bytes in parts alike.
+// Everything the driver draws, as one write: the driver makes the same of the bytes in one
+// write as in several.
 template <std::size_t N>
 constexpr TitleBytes<N> title_bytes() {
     TitleBytes<N> text;
