@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "host/console.h"
 #include "host/text_screen.h"
 #include "support/scripted_run.h"
@@ -59,6 +61,26 @@ TEST(ConsoleDriver, ColumnEightyMovesTheCursorToTheNextRow) {
     EXPECT_EQ(text_screen.cursor.column, 0);
     host::console_write("y");
     EXPECT_EQ(text_screen.at(2, 0).character, 'y');
+}
+
+TEST(ConsoleDriver, TextRunsOnRowByRowAndScrollsUpAtTheBottom) {
+    test::reset_machine();
+    // From row 24's last cell: 1 + 80 + 2 characters reach row 25 and then scroll it up once.
+    host::console_write("\x1b[24;80H\x1b[44mx" + std::string(80, 'y') + "zz");
+    EXPECT_EQ(text_screen.at(22, 79), (host::Cell{'x', 0x17}));  // row 24, scrolled up to 23
+    for (int column = 0; column < host::screen_columns; ++column) {
+        ASSERT_EQ(text_screen.at(23, column), (host::Cell{'y', 0x17})) << column;
+    }
+    EXPECT_EQ(test::row_text(text_screen, 24, 0, 3), "zz ");
+    EXPECT_EQ(text_screen.at(24, 2), (host::Cell{' ', 0x17}));  // the new row's blanks
+    EXPECT_EQ(text_screen.at(24, 79), (host::Cell{' ', 0x17}));
+    EXPECT_EQ(text_screen.cursor.row, 24);
+    EXPECT_EQ(text_screen.cursor.column, 2);
+
+    // Control bytes inside a run act where they stand, and the run goes on after them.
+    host::console_write("\x1b[1;1Habc\bd\re\a\nf");
+    EXPECT_EQ(test::row_text(text_screen, 0, 0, 3), "ebd");
+    EXPECT_EQ(test::row_text(text_screen, 1, 0, 2), "f ");
 }
 
 TEST(ConsoleDriver, UnknownSequencesAreSwallowed) {

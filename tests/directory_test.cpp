@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <string>
 
 #include "support/directories.h"
 
@@ -104,6 +105,29 @@ TEST(ListDirectory, TheRootHasNoParentEntry) {
     EXPECT_TRUE(entries.contains("tmp") || entries.contains("usr"));
 }
 
+#endif
+
+#ifndef _WIN32  // names of 255 bytes in a temporary folder pass Windows' 260-character paths
+TEST(ListDirectory, EveryEntryOfAFolderTooBigForOneRead) {
+    // Names of every length up to the longest a file system takes, 60 KB of them in all: the
+    // system hands them over in many reads.
+    test::TempDir temp{test::TempDir::moves_in};
+    std::map<std::string, EntryKind> expected = {{"..", EntryKind::directory}};
+    for (int i = 0; i < 480; ++i) {
+        const std::string name =
+            std::to_string(i) + std::string(static_cast<std::size_t>(i % 253), 'x');
+        if (i % 7 == 0) {
+            temp.make_directory(name);
+            expected.emplace(name, EntryKind::directory);
+        } else {
+            temp.make_file(name);
+            expected.emplace(name, EntryKind::file);
+        }
+    }
+    bool read = false;
+    EXPECT_EQ(listing_of(temp.inside(), &read), expected);
+    EXPECT_TRUE(read);
+}
 #endif
 
 TEST(ListDirectory, AMissingDirectoryCannotBeRead) {

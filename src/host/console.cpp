@@ -1,6 +1,7 @@
 #include "host/console.h"
 
 #include <algorithm>
+#include <array>
 
 #include "host/host_state.h"
 #include "host/pc_colours.h"
@@ -104,11 +105,41 @@ void finish_sequence(std::uint8_t final_byte) {
     driver().parse = Parse::text;
 }
 
+// The bytes that the driver acts on rather than prints, while it reads text.
+constexpr std::array<bool, 256> acted_on = [] {
+    std::array<bool, 256> table{};
+    for (const char c : std::string_view("\x1b\r\n\b\a"))
+        table[static_cast<std::uint8_t>(c)] = true;
+    return table;
+}();
+
+// Prints the bytes before the first one acted on, and returns where it stopped. Most of what
+// is written is such runs, so they go straight into the cells, a row at a time.
+const char* put_run(const char* p, const char* end) {
+    auto& cursor = text_screen.cursor;
+    const std::uint8_t attribute = driver().attribute;
+    while (p != end && !acted_on[static_cast<std::uint8_t>(*p)]) {
+        Cell* const row = &text_screen.at(cursor.row, 0);
+        int column = cursor.column;
+        while (p != end && column < screen_columns && !acted_on[static_cast<std::uint8_t>(*p)]) {
+            row[column++] = Cell{static_cast<std::uint8_t>(*p++), attribute};
+        }
+        cursor.column = column;
+        if (column == screen_columns) next_line();
+    }
+    return p;
+}
+
 }  // namespace
 
 void console_write(std::string_view bytes) {
-    for (const char byte : bytes) {
-        const auto c = static_cast<std::uint8_t>(byte);
+    const char* const end = bytes.data() + bytes.size();
+    for (const char* next = bytes.data(); next != end; ++next) {
+        if (driver().parse == Parse::text) {
+            next = put_run(next, end);
+            if (next == end) break;
+        }
+        const auto c = static_cast<std::uint8_t>(*next);
         switch (driver().parse) {
             case Parse::text:
                 if (c == 0x1B) {

@@ -128,10 +128,6 @@ std::string shown_name(const PickerEntry& entry, int width) {
 
 }  // namespace
 
-PickerNames::SmallestNames::SmallestNames() {
-    heap_.reserve(picker_capacity);
-}
-
 bool PickerNames::SmallestNames::wants(std::string_view name) const {
     return heap_.size() < picker_capacity || name < heap_.front();
 }

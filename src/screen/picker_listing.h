@@ -40,13 +40,14 @@ class PickerNames {
     // The smallest names offered, as many as the listing holds.
     class SmallestNames {
       public:
-        SmallestNames();
         bool wants(std::string_view name) const;
         void offer(std::string_view name);
         std::vector<std::string> sorted();
 
       private:
-        std::vector<std::string> heap_;  // the greatest on top
+        // The greatest on top. It grows as names come, to the capacity at most, so that a
+        // small folder, the usual one, takes no more memory than its names.
+        std::vector<std::string> heap_;
     };
     SmallestNames subdirectories_, files_;
     std::string with_separator_;
