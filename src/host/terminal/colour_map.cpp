@@ -1,6 +1,7 @@
 // PC attributes as SGR sequences.
 #include "host/terminal/colour_map.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -146,14 +147,14 @@ constexpr std::array<ModeTexts, 4> mode_texts = {
     texts_of(ColourMode::truecolor), texts_of(ColourMode::palette256), texts_of(ColourMode::ansi16),
     texts_of(ColourMode::monochrome)};
 
-const ModeTexts& texts(ColourMode mode) {
+constexpr const ModeTexts& texts(ColourMode mode) {
     return mode_texts[static_cast<std::size_t>(mode)];
 }
 
-const Parameters& foreground_text(const ModeTexts& t, std::uint8_t attribute) {
+constexpr const Parameters& foreground_text(const ModeTexts& t, std::uint8_t attribute) {
     return t.colours[0][static_cast<std::size_t>(foreground(attribute))];
 }
-const Parameters& background_text(const ModeTexts& t, std::uint8_t attribute) {
+constexpr const Parameters& background_text(const ModeTexts& t, std::uint8_t attribute) {
     return t.colours[1][static_cast<std::size_t>(background(attribute))];
 }
 
@@ -183,7 +184,7 @@ struct Groups {
     std::size_t count = 0;
     int total = 0;  // numbers
     std::size_t text_size = 0;
-    void add(const Parameters& text, int in_text = 1) {
+    constexpr void add(const Parameters& text, int in_text = 1) {
         texts[count] = &text;
         numbers[count++] = in_text;
         total += in_text;
@@ -193,7 +194,7 @@ struct Groups {
 
 // A change holds at most 12 numbers (a reset, two colours of 5, a blink), and no two groups
 // more than 10: it takes two sequences at most.
-std::size_t groups_size(const Groups& groups) {
+constexpr std::size_t groups_size(const Groups& groups) {
     const std::size_t sequences = groups.total > most_numbers ? 2 : 1;
     return groups.text_size + groups.count - sequences + sequences * sgr_frame;
 }
@@ -228,7 +229,7 @@ void append_groups(std::string& out, const Groups& groups) {
                static_cast<std::size_t>(write_groups(sequence.data(), groups) - sequence.data()));
 }
 
-Groups full_groups(const ModeTexts& t, std::uint8_t attribute, ColourMode mode) {
+constexpr Groups full_groups(const ModeTexts& t, std::uint8_t attribute, ColourMode mode) {
     Groups groups;
     if (mode == ColourMode::monochrome) {
         // Four numbers at most, counted as one: never near the limit.
@@ -251,13 +252,31 @@ Groups partial_groups(const ModeTexts& t, std::uint8_t from, std::uint8_t to) {
     return groups;
 }
 
+// The size of each attribute's full form, by mode: the one a change is held against.
+constexpr std::array<std::array<std::uint8_t, 256>, 4> full_sizes = [] {
+    std::array<std::array<std::uint8_t, 256>, 4> sizes{};
+    for (std::size_t mode = 0; mode < sizes.size(); ++mode) {
+        for (std::size_t attribute = 0; attribute < 256; ++attribute) {
+            const auto colours = static_cast<ColourMode>(mode);
+            sizes[mode][attribute] = static_cast<std::uint8_t>(groups_size(
+                full_groups(texts(colours), static_cast<std::uint8_t>(attribute), colours)));
+        }
+    }
+    return sizes;
+}();
+
+std::size_t full_size(std::uint8_t attribute, ColourMode mode) {
+    return full_sizes[static_cast<std::size_t>(mode)][attribute];
+}
+
 // The shorter of the two ways from `from` to `to`.
 Groups change_groups(std::uint8_t from, std::uint8_t to, ColourMode mode) {
     const ModeTexts& t = texts(mode);
-    Groups full = full_groups(t, to, mode);
-    if (mode == ColourMode::monochrome) return full;
-    Groups partial = partial_groups(t, from, to);
-    return groups_size(partial) < groups_size(full) ? partial : full;
+    if (mode != ColourMode::monochrome) {
+        const Groups partial = partial_groups(t, from, to);
+        if (groups_size(partial) < full_size(to, mode)) return partial;
+    }
+    return full_groups(t, to, mode);
 }
 
 }  // namespace
@@ -294,12 +313,13 @@ bool same_look(std::uint8_t a, std::uint8_t b, ColourMode mode) {
 }
 
 std::size_t sgr_for_size(std::uint8_t attribute, ColourMode mode) {
-    return groups_size(full_groups(texts(mode), attribute, mode));
+    return full_size(attribute, mode);
 }
 
 std::size_t sgr_change_size(std::uint8_t from, std::uint8_t to, ColourMode mode) {
     if (same_look(from, to, mode)) return 0;
-    return groups_size(change_groups(from, to, mode));
+    if (mode == ColourMode::monochrome) return full_size(to, mode);
+    return std::min(groups_size(partial_groups(texts(mode), from, to)), full_size(to, mode));
 }
 
 void append_sgr_for(std::string& out, std::uint8_t attribute, ColourMode mode) {

@@ -14,20 +14,18 @@ namespace host {
 namespace {
 
 // Each code's UTF-8 bytes, at most three for CP437, and its ASCII look-alike: what the tables
-// point into.
+// point into, with glyph_block bytes readable at each.
 struct GlyphBytes {
-    std::array<std::array<char, 3>, 256> utf8{};
+    std::array<std::array<char, glyph_block>, 256> utf8{};
     std::array<std::uint8_t, 256> utf8_size{};
-    std::array<char, 256> ascii{};
+    std::array<char, 256 + glyph_block - 1> ascii{};
 };
 
 constexpr GlyphBytes glyph_bytes = [] {
     GlyphBytes made;
     for (std::size_t code = 0; code < 256; ++code) {
-        std::array<char, 4> bytes{};
-        const std::size_t size = encode_utf8(cp437_to_unicode[code], bytes);
-        for (std::size_t k = 0; k < size; ++k) made.utf8[code][k] = bytes[k];
-        made.utf8_size[code] = static_cast<std::uint8_t>(size);
+        made.utf8_size[code] =
+            static_cast<std::uint8_t>(encode_utf8(cp437_to_unicode[code], made.utf8[code]));
         const char32_t c = cp437_to_unicode[code];
         const auto line = line_drawing_byte(c);
         made.ascii[code] = line ? *line : cp437_to_ascii(static_cast<std::uint8_t>(code));

@@ -23,7 +23,10 @@ struct Glyph {
 };
 
 // The glyphs of the 256 codes in one character set, and which of them look alike, so that a
-// frame compares cells by a table look-up.
+// frame compares cells by a table look-up. At the start of each glyph's bytes at least
+// glyph_block bytes can be read, so that a short glyph is copied in one block.
+constexpr std::size_t glyph_block = 4;
+
 struct GlyphTable {
     std::array<Glyph, 256> glyphs;
     // The lowest code drawn with the same bytes: codes that look alike have the same.
@@ -46,6 +49,7 @@ struct LocaleGlyphs {
 
     std::string locale;
     std::array<std::array<char, MB_LEN_MAX>, 256> bytes{};  // of the glyphs the locale has
+    static_assert(MB_LEN_MAX >= glyph_block);
     GlyphTable table;
 };
 

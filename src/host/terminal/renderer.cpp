@@ -87,16 +87,17 @@ Changes changes_between(const TextScreen& shown, const TextScreen& now,
         for (std::size_t k = first; k < first + screen_columns; ++k) {
             const Cell a = shown.cells[k];
             const Cell b = now.cells[k];
-            if (a == b) continue;
             // A blank on the same background looks the same, whatever its foreground; codes of
-            // one glyph (0x00 and ' ', look-alikes in the smaller sets) look the same too.
+            // one glyph (0x00 and ' ', look-alikes in the smaller sets) look the same too. No
+            // test for equal cells first: they come out unchanged, and branch less.
             const bool same_glyph = glyphs.same_look(a.character, b.character);
             const std::uint8_t shown_bits =
                 same_glyph && glyphs.blank(b.character) ? background_bits : 0xFF;
             const std::uint8_t was = a.attribute & shown_bits, is = b.attribute & shown_bits;
             // Only monochrome shows attributes alike.
             const bool changed =
-                !same_glyph || (monochrome ? !same_look(was, is, settings.colours) : was != is);
+                !same_glyph ||
+                (was != is && (!monochrome || !same_look(was, is, settings.colours)));
             changes.cells[k] = changed;
             any = any || changed;
         }
@@ -141,7 +142,14 @@ class FrameWriter {
             put(glyph.line_drawing ? to_line_drawing : to_ascii);
             line_drawing_ = glyph.line_drawing;
         }
-        put(glyph.bytes);
+        const std::string_view bytes = glyph.bytes;
+        if (bytes.size() <= glyph_block) {
+            room(glyph_block);
+            std::memcpy(end_, bytes.data(), glyph_block);
+            end_ += bytes.size();
+        } else {
+            put(bytes);
+        }
     }
 
     // What drawing the cells [first, last) of a row would cost, without drawing them.
