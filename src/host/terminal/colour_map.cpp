@@ -62,7 +62,7 @@ constexpr std::array<int, 16> nearest256 = [] {
 // A parameter text made by the compiler: "48;2;170;170;170" is the longest.
 struct Parameters {
     std::array<char, 16> chars{};
-    std::size_t size = 0;
+    std::uint8_t size = 0;
 
     constexpr void add(std::string_view text) {
         for (const char c : text) chars[size++] = c;

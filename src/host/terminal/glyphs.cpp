@@ -17,15 +17,13 @@ namespace {
 // point into, with glyph_block bytes readable at each.
 struct GlyphBytes {
     std::array<std::array<char, glyph_block>, 256> utf8{};
-    std::array<std::uint8_t, 256> utf8_size{};
     std::array<char, 256 + glyph_block - 1> ascii{};
 };
 
 constexpr GlyphBytes glyph_bytes = [] {
     GlyphBytes made;
     for (std::size_t code = 0; code < 256; ++code) {
-        made.utf8_size[code] =
-            static_cast<std::uint8_t>(encode_utf8(cp437_to_unicode[code], made.utf8[code]));
+        encode_utf8(cp437_to_unicode[code], made.utf8[code]);
         const char32_t c = cp437_to_unicode[code];
         const auto line = line_drawing_byte(c);
         made.ascii[code] = line ? *line : cp437_to_ascii(static_cast<std::uint8_t>(code));
@@ -44,7 +42,9 @@ constexpr void find_looks(GlyphTable& table) {
 constexpr GlyphTable utf8_glyphs = [] {
     GlyphTable table;
     for (std::size_t code = 0; code < 256; ++code) {
-        table.glyphs[code] = {{glyph_bytes.utf8[code].data(), glyph_bytes.utf8_size[code]}, false};
+        std::array<char, glyph_block> bytes{};
+        const std::size_t size = encode_utf8(cp437_to_unicode[code], bytes);
+        table.glyphs[code] = {{glyph_bytes.utf8[code].data(), size}, false};
     }
     find_looks(table);
     return table;

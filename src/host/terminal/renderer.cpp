@@ -23,14 +23,8 @@ constexpr std::string_view to_ascii = "\x1b(B";
 constexpr std::size_t redraw_bytes = 8192;
 constexpr std::size_t frame_bytes = 512;
 
-// A screen as the terminal shows it right after it is cleared in black, which a redraw
-// compares every cell with: made by the compiler, in read-only data.
-constexpr TextScreen cleared_screen = [] {
-    TextScreen screen;
-    for (Cell& cell : screen.cells) cell = Cell{' ', 0x00};
-    screen.cursor.visible = false;
-    return screen;
-}();
+// What each cell shows right after the terminal is cleared in black.
+constexpr Cell cleared_cell{' ', 0x00};
 
 int digits(int number) {
     int count = 1;
@@ -71,7 +65,8 @@ struct Changes {
     std::array<bool, screen_rows> rows{};  // any cell of the row
 };
 
-Changes changes_between(const TextScreen& shown, const TextScreen& now,
+// Without `shown`, from a terminal just cleared in black.
+Changes changes_between(const TextScreen* shown, const TextScreen& now,
                         const RenderSettings& settings) {
     const GlyphTable& glyphs = glyph_table(settings.charset);
     const bool monochrome = settings.colours == ColourMode::monochrome;
@@ -79,13 +74,13 @@ Changes changes_between(const TextScreen& shown, const TextScreen& now,
     for (std::size_t row = 0; row < screen_rows; ++row) {
         const std::size_t first = row * screen_columns;
         // Most rows do not change at all.
-        if (std::memcmp(&shown.cells[first], &now.cells[first], sizeof(Cell) * screen_columns) ==
-            0) {
+        if (shown != nullptr && std::memcmp(&shown->cells[first], &now.cells[first],
+                                            sizeof(Cell) * screen_columns) == 0) {
             continue;
         }
         bool any = false;
         for (std::size_t k = first; k < first + screen_columns; ++k) {
-            const Cell a = shown.cells[k];
+            const Cell a = shown != nullptr ? shown->cells[k] : cleared_cell;
             const Cell b = now.cells[k];
             // A blank on the same background looks the same, whatever its foreground; codes of
             // one glyph (0x00 and ' ', look-alikes in the smaller sets) look the same too. No
@@ -351,9 +346,8 @@ std::string render_frame(const TextScreen* shown, const TextScreen& now,
         out += "\x1b[2J";
         terminal.pen = 0x00;
         terminal.cursor.reset();
-        shown = &cleared_screen;
     }
-    const Changes changes = changes_between(*shown, now, settings);
+    const Changes changes = changes_between(shown, now, settings);
     if (!redraw && render_at_cursor(out, changes, now, settings, terminal)) return out;
     // Drawn straight into the frame; an upward try that costs less takes their place.
     const std::size_t rows_start = out.size();
