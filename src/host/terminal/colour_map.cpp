@@ -265,6 +265,17 @@ constexpr std::array<std::array<std::uint8_t, 256>, 4> full_sizes = [] {
     return sizes;
 }();
 
+// No change is longer than a full form, and the copy of its last text in a block reaches at
+// most a block past its end.
+static_assert([] {
+    for (const auto& sizes : full_sizes) {
+        for (const std::uint8_t size : sizes) {
+            if (size + sizeof(Parameters::chars) > sgr_room) return false;
+        }
+    }
+    return true;
+}());
+
 std::size_t full_size(std::uint8_t attribute, ColourMode mode) {
     return full_sizes[static_cast<std::size_t>(mode)][attribute];
 }

@@ -18,10 +18,10 @@ constexpr std::string_view show_cursor = "\x1b[?25h";
 constexpr std::string_view to_line_drawing = "\x1b(0";
 constexpr std::string_view to_ascii = "\x1b(B";
 
-// Room made for a frame at its start: a full redraw of the screens is 3 to 7 KB, most other
-// frames a few hundred bytes.
+// Room made for a full redraw at its start, rather than growing the frame by doubling as it
+// fills: the screens' redraws are 3 to 7 KB. Other frames are mostly a few hundred bytes, or
+// a few, which the string holds without an allocation.
 constexpr std::size_t redraw_bytes = 8192;
-constexpr std::size_t frame_bytes = 512;
 
 // What each cell shows right after the terminal is cleared in black.
 constexpr Cell cleared_cell{' ', 0x00};
@@ -137,6 +137,7 @@ class FrameWriter {
             put(glyph.line_drawing ? to_line_drawing : to_ascii);
             line_drawing_ = glyph.line_drawing;
         }
+        // Nearly every glyph goes in one copy of a block, of which only its own bytes count.
         const std::string_view bytes = glyph.bytes;
         if (bytes.size() <= glyph_block) {
             room(glyph_block);
@@ -335,9 +336,8 @@ std::string render_frame(const TextScreen* shown, const TextScreen& now,
                          const RenderSettings& settings, TerminalState& terminal) {
     std::string out;
     const bool redraw = shown == nullptr;
-    // Room for most frames at once, rather than growing the string by doubling as it fills.
-    out.reserve(redraw ? redraw_bytes : frame_bytes);
     if (redraw) {
+        out.reserve(redraw_bytes);
         // Clear in black so every cell past the screen's 80 x 25 is black too.
         out += hide_cursor;
         // A frame cut short may have left the terminal in the line-drawing set.
