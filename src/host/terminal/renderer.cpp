@@ -82,9 +82,11 @@ Changes changes_between(const TextScreen* shown, const TextScreen& now,
         for (std::size_t k = first; k < first + screen_columns; ++k) {
             const Cell a = shown != nullptr ? shown->cells[k] : cleared_cell;
             const Cell b = now.cells[k];
+            // Most cells of a changed row are as they were; a redraw's mostly differ from the
+            // cleared cell, and go without the test.
+            if (shown != nullptr && a == b) continue;
             // A blank on the same background looks the same, whatever its foreground; codes of
-            // one glyph (0x00 and ' ', look-alikes in the smaller sets) look the same too. No
-            // test for equal cells first: they come out unchanged, and branch less.
+            // one glyph (0x00 and ' ', look-alikes in the smaller sets) look the same too.
             const bool same_glyph = glyphs.same_look(a.character, b.character);
             const std::uint8_t shown_bits =
                 same_glyph && glyphs.blank(b.character) ? background_bits : 0xFF;
