@@ -36,4 +36,12 @@ void append_sgr_change(std::string& out, std::uint8_t from, std::uint8_t to, Col
 std::size_t sgr_for_size(std::uint8_t attribute, ColourMode mode);
 std::size_t sgr_change_size(std::uint8_t from, std::uint8_t to, ColourMode mode);
 
+// The room the two below need at `out`: a change is 45 bytes at most, and its texts are
+// copied in blocks of 16.
+constexpr std::size_t sgr_room = 64;
+
+// The same written at `out`, returning where they end.
+char* write_sgr_for(char* out, std::uint8_t attribute, ColourMode mode);
+char* write_sgr_change(char* out, std::uint8_t from, std::uint8_t to, ColourMode mode);
+
 }  // namespace host

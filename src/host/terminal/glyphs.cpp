@@ -1,12 +1,11 @@
 // CP437 codes as terminal bytes, charset by charset.
 #include "host/terminal/glyphs.h"
 
-#include <climits>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <memory>
-#include <string_view>
 
 #include "host/cp437.h"
 #include "host/host_state.h"
@@ -14,11 +13,52 @@
 namespace host {
 namespace {
 
-// The VT100 special graphics have single lines only, so each double or mixed line takes the
-// single line of the same shape.
-constexpr std::u32string_view box_lines = U"─│┌┐└┘├┤┬┴┼═║╒╓╔╕╖╗╘╙╚╛╜╝╞╟╠╡╢╣╤╥╦╧╨╩╪╫╬";
-constexpr std::string_view box_line_bytes = "qxlkmjtuwvnqxlllkkkmmmjjjtttuuuwwwvvvnnn";
-static_assert(box_lines.size() == box_line_bytes.size());
+// Each code's UTF-8 bytes, at most three for CP437, and its ASCII look-alike: what the tables
+// point into, with glyph_block bytes readable at each.
+struct GlyphBytes {
+    std::array<std::array<char, glyph_block>, 256> utf8{};
+    std::array<char, 256 + glyph_block - 1> ascii{};
+};
+
+constexpr GlyphBytes glyph_bytes = [] {
+    GlyphBytes made;
+    for (std::size_t code = 0; code < 256; ++code) {
+        encode_utf8(cp437_to_unicode[code], made.utf8[code]);
+        const char32_t c = cp437_to_unicode[code];
+        const auto line = line_drawing_byte(c);
+        made.ascii[code] = line ? *line : cp437_to_ascii(static_cast<std::uint8_t>(code));
+    }
+    return made;
+}();
+
+constexpr void find_looks(GlyphTable& table) {
+    for (std::size_t code = 0; code < 256; ++code) {
+        std::size_t first = 0;
+        while (!(table.glyphs[first] == table.glyphs[code])) ++first;
+        table.look[code] = static_cast<std::uint8_t>(first);
+    }
+}
+
+constexpr GlyphTable utf8_glyphs = [] {
+    GlyphTable table;
+    for (std::size_t code = 0; code < 256; ++code) {
+        std::array<char, glyph_block> bytes{};
+        const std::size_t size = encode_utf8(cp437_to_unicode[code], bytes);
+        table.glyphs[code] = {{glyph_bytes.utf8[code].data(), size}, false};
+    }
+    find_looks(table);
+    return table;
+}();
+
+constexpr GlyphTable ascii_glyphs = [] {
+    GlyphTable table;
+    for (std::size_t code = 0; code < 256; ++code) {
+        const bool line = line_drawing_byte(cp437_to_unicode[code]).has_value();
+        table.glyphs[code] = {{&glyph_bytes.ascii[code], 1}, line};
+    }
+    find_looks(table);
+    return table;
+}();
 
 // Bytes the terminal would take for a control: C0 and DEL anywhere, and a single byte of
 // 0x80 to 0x9F where the locale's set has C1 controls there, as the ISO 8859 sets do (KOI8-R
@@ -37,71 +77,37 @@ bool holds_control(std::string_view bytes) {
     return size != 1 || (wide >= 0x80 && wide < 0xA0);
 }
 
-// The glyph's bytes in the current locale, when its character set has the glyph.
-std::optional<std::string> in_locale(char32_t c) {
-    std::array<char, MB_LEN_MAX> buffer{};
+// The glyph's bytes in the current locale into `bytes`, and how many they are: none when its
+// character set lacks the glyph.
+std::size_t in_locale(char32_t c, std::array<char, MB_LEN_MAX>& bytes) {
     std::mbstate_t state{};
-    const std::size_t size = std::wcrtomb(buffer.data(), static_cast<wchar_t>(c), &state);
-    if (size == static_cast<std::size_t>(-1) || size == 0) return std::nullopt;
-    const std::string bytes(buffer.data(), size);
+    const std::size_t size = std::wcrtomb(bytes.data(), static_cast<wchar_t>(c), &state);
+    if (size == static_cast<std::size_t>(-1) || size == 0) return 0;
     // A stateful charset would need shifts around it; those are controls and are refused here.
-    if (holds_control(bytes)) return std::nullopt;
-    return bytes;
+    if (holds_control({bytes.data(), size})) return 0;
+    return size;
 }
 
-Glyph fallback(std::uint8_t code) {
-    const char32_t c = cp437_to_unicode[code];
-    if (const auto line = line_drawing_byte(c)) return Glyph{std::string(1, *line), true};
-    return Glyph{std::string(1, cp437_to_ascii(code)), false};
-}
-
-GlyphTable utf8_table() {
-    GlyphTable table;
-    for (int code = 0; code < 256; ++code) {
-        append_utf8(table[static_cast<std::size_t>(code)].bytes,
-                    cp437_to_unicode[static_cast<std::size_t>(code)]);
-    }
-    return table;
-}
-
-GlyphTable ascii_table() {
-    GlyphTable table;
-    for (int code = 0; code < 256; ++code) {
-        table[static_cast<std::size_t>(code)] = fallback(static_cast<std::uint8_t>(code));
-    }
-    return table;
-}
-
-GlyphTable locale_table() {
-    GlyphTable table = ascii_table();
-    for (int code = 1; code < 256; ++code) {
+void make_locale_table(LocaleGlyphs& made) {
+    made.table = ascii_glyphs;
+    for (std::size_t code = 1; code < 256; ++code) {
         if (code >= 0x20 && code < 0x7F) continue;  // ASCII is ASCII in every locale we take
-        if (auto bytes = in_locale(cp437_to_unicode[static_cast<std::size_t>(code)])) {
-            table[static_cast<std::size_t>(code)] = Glyph{*bytes, false};
+        std::array<char, MB_LEN_MAX>& bytes = made.bytes[code];
+        if (const std::size_t size = in_locale(cp437_to_unicode[code], bytes)) {
+            made.table.glyphs[code] = {{bytes.data(), size}, false};
         }
     }
-    return table;
+    find_looks(made.table);
 }
 
 }  // namespace
 
-std::optional<char> line_drawing_byte(char32_t c) {
-    const std::size_t at = box_lines.find(c);
-    if (at == std::u32string_view::npos) return std::nullopt;
-    return box_line_bytes[at];
-}
-
 const GlyphTable& glyph_table(Charset charset) {
-    // Each table is built the first time it is asked for: a run uses one.
     switch (charset) {
-        case Charset::utf8: {
-            static const GlyphTable utf8 = utf8_table();
-            return utf8;
-        }
-        case Charset::ascii: {
-            static const GlyphTable ascii = ascii_table();
-            return ascii;
-        }
+        case Charset::utf8:
+            return utf8_glyphs;
+        case Charset::ascii:
+            return ascii_glyphs;
         case Charset::locale:
             break;
     }
@@ -109,11 +115,13 @@ const GlyphTable& glyph_table(Charset charset) {
     const std::string now = name ? name : "";
     std::shared_ptr<LocaleGlyphs>& built = host_state.locale_glyphs;
     if (!built) {
-        built = std::make_shared<LocaleGlyphs>(LocaleGlyphs{now, locale_table()});
-    } else if (built->locale != now) {
-        // Rebuilt in place, so that a table handed out before is still good to read.
-        *built = {now, locale_table()};
+        built = std::make_shared<LocaleGlyphs>();
+    } else if (built->locale == now) {
+        return built->table;
     }
+    // Made again in place, so that a table handed out before is still good to read.
+    built->locale = now;
+    make_locale_table(*built);
     return built->table;
 }
 

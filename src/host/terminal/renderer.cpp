@@ -18,13 +18,13 @@ constexpr std::string_view show_cursor = "\x1b[?25h";
 constexpr std::string_view to_line_drawing = "\x1b(0";
 constexpr std::string_view to_ascii = "\x1b(B";
 
-// A screen as the terminal shows it right after it is cleared in black.
-TextScreen cleared_screen() {
-    TextScreen screen;
-    for (Cell& cell : screen.cells) cell = Cell{' ', 0x00};
-    screen.cursor.visible = false;
-    return screen;
-}
+// Room made for a full redraw at its start, rather than growing the frame by doubling as it
+// fills: the screens' redraws are 3 to 7 KB. Other frames are mostly a few hundred bytes, or
+// a few, which the string holds without an allocation.
+constexpr std::size_t redraw_bytes = 8192;
+
+// What each cell shows right after the terminal is cleared in black.
+constexpr Cell cleared_cell{' ', 0x00};
 
 int digits(int number) {
     int count = 1;
@@ -45,21 +45,17 @@ std::string_view cursor_shape(const Cursor& cursor) {
     return cursor.start_line >= 5 ? "\x1b[3 q" : "\x1b[1 q";
 }
 
-// A blank shows its background only: its foreground and blink need no bytes.
-bool blank(const Glyph& glyph) {
-    return glyph.bytes.size() == 1 && glyph.bytes[0] == ' ' && !glyph.line_drawing;
-}
-
 constexpr std::uint8_t background_bits = 0x70;
 
 // The pen a cell is drawn in from `pen`: its own, but for a blank on the pen's background,
-// which changes nothing. A blank that needs a change takes its colours whole, which the text
-// beside it mostly has too.
-std::uint8_t pen_for(const Glyph& glyph, std::uint8_t attribute, std::optional<std::uint8_t> pen) {
-    if (pen && blank(glyph) && (*pen & background_bits) == (attribute & background_bits)) {
+// which changes nothing (a blank shows its background only). A blank that needs a change
+// takes its colours whole, which the text beside it mostly has too.
+std::uint8_t pen_for(const GlyphTable& glyphs, Cell cell, std::optional<std::uint8_t> pen) {
+    if (pen && glyphs.blank(cell.character) &&
+        (*pen & background_bits) == (cell.attribute & background_bits)) {
         return *pen;
     }
-    return attribute;
+    return cell.attribute;
 }
 
 // Which cells look different on the terminal, worked out once a frame: the rows may be drawn
@@ -69,7 +65,8 @@ struct Changes {
     std::array<bool, screen_rows> rows{};  // any cell of the row
 };
 
-Changes changes_between(const TextScreen& shown, const TextScreen& now,
+// Without `shown`, from a terminal just cleared in black.
+Changes changes_between(const TextScreen* shown, const TextScreen& now,
                         const RenderSettings& settings) {
     const GlyphTable& glyphs = glyph_table(settings.charset);
     const bool monochrome = settings.colours == ColourMode::monochrome;
@@ -77,29 +74,31 @@ Changes changes_between(const TextScreen& shown, const TextScreen& now,
     for (std::size_t row = 0; row < screen_rows; ++row) {
         const std::size_t first = row * screen_columns;
         // Most rows do not change at all.
-        if (std::memcmp(&shown.cells[first], &now.cells[first], sizeof(Cell) * screen_columns) ==
-            0) {
+        if (shown != nullptr && std::memcmp(&shown->cells[first], &now.cells[first],
+                                            sizeof(Cell) * screen_columns) == 0) {
             continue;
         }
+        bool any = false;
         for (std::size_t k = first; k < first + screen_columns; ++k) {
-            const Cell a = shown.cells[k];
+            const Cell a = shown != nullptr ? shown->cells[k] : cleared_cell;
             const Cell b = now.cells[k];
-            if (a == b) continue;
-            const Glyph& glyph = glyphs[b.character];
+            // Most cells of a changed row are as they were; a redraw's mostly differ from the
+            // cleared cell, and go without the test.
+            if (shown != nullptr && a == b) continue;
             // A blank on the same background looks the same, whatever its foreground; codes of
             // one glyph (0x00 and ' ', look-alikes in the smaller sets) look the same too.
-            const bool blank_now = blank(glyph);
-            const Glyph& was_glyph = glyphs[a.character];
-            const bool same_glyph =
-                a.character == b.character ||
-                (blank(was_glyph) == blank_now && (blank_now || was_glyph == glyph));
-            const std::uint8_t shown_bits = same_glyph && blank_now ? background_bits : 0xFF;
+            const bool same_glyph = glyphs.same_look(a.character, b.character);
+            const std::uint8_t shown_bits =
+                same_glyph && glyphs.blank(b.character) ? background_bits : 0xFF;
             const std::uint8_t was = a.attribute & shown_bits, is = b.attribute & shown_bits;
             // Only monochrome shows attributes alike.
-            changes.cells[k] =
-                !same_glyph || (monochrome ? !same_look(was, is, settings.colours) : was != is);
-            changes.rows[row] = changes.rows[row] || changes.cells[k];
+            const bool changed =
+                !same_glyph ||
+                (was != is && (!monochrome || !same_look(was, is, settings.colours)));
+            changes.cells[k] = changed;
+            any = any || changed;
         }
+        changes.rows[row] = any;
     }
     return changes;
 }
@@ -115,31 +114,40 @@ class FrameWriter {
           colours_(settings.colours),
           pen_(pen),
           before_cells_(before_cells) {}
+    FrameWriter(const FrameWriter&) = delete;
+    FrameWriter& operator=(const FrameWriter&) = delete;
 
     void move(int row, int column) {
-        out_ += before_cells_;
+        put(before_cells_);
         before_cells_ = {};
         drew_ = true;
-        move_to(out_, row, column);
+        room(most_cursor_position_bytes);
+        end_ = write_cursor_position(end_, row + 1, column + 1);
     }
 
     void cell(Cell cell) {
         const Glyph& glyph = glyphs_[cell.character];
-        const std::uint8_t pen = pen_for(glyph, cell.attribute, pen_);
+        const std::uint8_t pen = pen_for(glyphs_, cell, pen_);
         // Most cells are drawn in the pen of the one before.
         if (pen_ != pen) {
-            if (pen_) {
-                append_sgr_change(out_, *pen_, pen, colours_);
-            } else {
-                append_sgr_for(out_, pen, colours_);
-            }
+            room(sgr_room);
+            end_ = pen_ ? write_sgr_change(end_, *pen_, pen, colours_)
+                        : write_sgr_for(end_, pen, colours_);
             pen_ = pen;
         }
         if (glyph.line_drawing != line_drawing_) {
-            out_ += glyph.line_drawing ? to_line_drawing : to_ascii;
+            put(glyph.line_drawing ? to_line_drawing : to_ascii);
             line_drawing_ = glyph.line_drawing;
         }
-        out_ += glyph.bytes;
+        // Nearly every glyph goes in one copy of a block, of which only its own bytes count.
+        const std::string_view bytes = glyph.bytes;
+        if (bytes.size() <= glyph_block) {
+            room(glyph_block);
+            std::memcpy(end_, bytes.data(), glyph_block);
+            end_ += bytes.size();
+        } else {
+            put(bytes);
+        }
     }
 
     // What drawing the cells [first, last) of a row would cost, without drawing them.
@@ -150,9 +158,12 @@ class FrameWriter {
         for (int column = first; column < last; ++column) {
             const Cell cell = now.at(row, column);
             const Glyph& glyph = glyphs_[cell.character];
-            const std::uint8_t wanted = pen_for(glyph, cell.attribute, pen);
-            bytes += pen ? sgr_change_size(*pen, wanted, colours_) : sgr_for_size(wanted, colours_);
-            pen = wanted;
+            const std::uint8_t wanted = pen_for(glyphs_, cell, pen);
+            if (pen != wanted) {
+                bytes +=
+                    pen ? sgr_change_size(*pen, wanted, colours_) : sgr_for_size(wanted, colours_);
+                pen = wanted;
+            }
             if (glyph.line_drawing != line_drawing) {
                 bytes += glyph.line_drawing ? to_line_drawing.size() : to_ascii.size();
                 line_drawing = glyph.line_drawing;
@@ -162,17 +173,38 @@ class FrameWriter {
         return bytes;
     }
 
-    // Back to the ordinary character set, which the terminal is left in between frames.
+    // Back to the ordinary character set, which the terminal is left in between frames; the
+    // frame has every byte from here on.
     void finish() {
-        if (line_drawing_) out_ += to_ascii;
+        if (line_drawing_) put(to_ascii);
         line_drawing_ = false;
+        send();
     }
 
     bool drew() const { return drew_; }
     std::optional<std::uint8_t> pen() const { return pen_; }
 
   private:
+    // Room for `size` more bytes in the buffer, sending what it holds when there is not.
+    void room(std::size_t size) {
+        if (static_cast<std::size_t>(buffer_.data() + buffer_.size() - end_) < size) send();
+    }
+    void put(std::string_view bytes) {
+        room(bytes.size());
+        char* end = end_;
+        for (const char byte : bytes) *end++ = byte;
+        end_ = end;
+    }
+    void send() {
+        out_.append(buffer_.data(), static_cast<std::size_t>(end_ - buffer_.data()));
+        end_ = buffer_.data();
+    }
+
     std::string& out_;
+    // The frame's bytes gather here and go into `out_` some hundreds at a time: an append for
+    // each glyph and colour change cost more than all the rest of drawing them.
+    std::array<char, 512> buffer_;
+    char* end_ = buffer_.data();
     const GlyphTable& glyphs_;
     ColourMode colours_;
     std::optional<std::uint8_t> pen_;
@@ -267,6 +299,7 @@ bool render_at_cursor(std::string& out, const Changes& changes, const TextScreen
     if (first < 0 || (first != was.column && first != was.column - 1)) return false;
     if (first != was.column) bytes += '\b';
     for (int column = first; column < last; ++column) writer.cell(now.at(was.row, column));
+    writer.finish();
     // No autowrap: a character in the last column leaves the cursor on it.
     const int end = std::min(last, screen_columns - 1);
     if (now.cursor.row == was.row && now.cursor.column == end - 1) {
@@ -306,6 +339,7 @@ std::string render_frame(const TextScreen* shown, const TextScreen& now,
     std::string out;
     const bool redraw = shown == nullptr;
     if (redraw) {
+        out.reserve(redraw_bytes);
         // Clear in black so every cell past the screen's 80 x 25 is black too.
         out += hide_cursor;
         // A frame cut short may have left the terminal in the line-drawing set.
@@ -314,11 +348,8 @@ std::string render_frame(const TextScreen* shown, const TextScreen& now,
         out += "\x1b[2J";
         terminal.pen = 0x00;
         terminal.cursor.reset();
-        // Made once: a redraw compares every cell with it.
-        static const TextScreen cleared = cleared_screen();
-        shown = &cleared;
     }
-    const Changes changes = changes_between(*shown, now, settings);
+    const Changes changes = changes_between(shown, now, settings);
     if (!redraw && render_at_cursor(out, changes, now, settings, terminal)) return out;
     // Drawn straight into the frame; an upward try that costs less takes their place.
     const std::size_t rows_start = out.size();
